@@ -27,6 +27,8 @@ function(kestrava_gtest name)
     KESTRAVA_PROGRAM_DIR="${KESTRAVA_PROGRAM_DIR}"
     KESTRAVA_TEST_TMP="${CMAKE_BINARY_DIR}/test-tmp")
   set(env QT_QPA_PLATFORM=offscreen ${T_ENV})
+  # The list must reach the test property whole, not as separate PROPERTIES arguments.
+  string(REPLACE ";" "\\;" env "${env}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

@@ -52,6 +52,10 @@ class cDIB {
   raster::PicturePtr Image() const;
 
  private:
+  // Takes `dc` and `bitmap` (not yet selected) as this object's image.
+  void Attach(raster::DC* dc, raster::Bitmap* bitmap);
+  void Swap(cDIB& other) noexcept;
+
   raster::DC* hdc_ = nullptr;
   raster::Bitmap* hDIB_ = nullptr;
   std::uint8_t* lpBits_ = nullptr;

@@ -53,8 +53,13 @@ class cGIF {
   bool LoadFromFile(const std::string& FileName);
   bool LoadFromStream(const std::vector<std::uint8_t>& Stream);
 
-  // Writer. Save replaces FileName only once the whole file was written; on failure an
-  // existing file keeps its old contents.
+  // Writer. Save writes a temporary file next to FileName and renames it over FileName
+  // only once the whole file was written and closed; on failure an existing file keeps
+  // its old contents and no temporary is left. Everything that makes a save fail (an
+  // object that never had frames, a frame image that is missing, not 8 bpp or larger
+  // than 65535, a frame with no table to index, a table of more than 256 entries) is
+  // found before the first byte goes out. SaveToStream replaces Stream on success only;
+  // SaveToSink may have written part of the file when the sink fails.
   bool Save(const std::string& FileName);
   bool SaveToStream(std::vector<std::uint8_t>& Stream);
   bool SaveToSink(GIFByteSink& Sink);
@@ -63,7 +68,11 @@ class cGIF {
 
   bool FrameDraw(raster::DC* hdc, std::int16_t nFrame, std::int16_t left, std::int16_t top, float ScaleFactor,
                  bool ScreenCrop) const;
+  // FrameDraw and FrameMask fail on a record without images.
   bool FrameMask(std::int16_t nFrame, std::uint8_t TransparentColorIndex);
+  // Appends when nFrame > FramesCount or the list is empty; refuses nFrame < 1 on a
+  // filled list, and a size whose image and mask cannot be created (0 pixels), changing
+  // nothing. The new record is blank whatever the storage held.
   bool FrameInsert(std::int16_t nFrame, std::int16_t Width, std::int16_t Height);
   bool FrameRemove(std::int16_t nFrame);
   bool FrameMoveUp(std::int16_t nFrame);

@@ -133,6 +133,7 @@ class Bitmap : public Object {
   std::vector<std::uint8_t> bits_;
   std::vector<RGBQuad> colors_;
   class DC* selectedIn_ = nullptr;
+  bool stock_ = false;  // a context's own 1 x 1 bitmap: never deleted by deleteObject
 };
 
 class Brush;
@@ -191,6 +192,8 @@ class Brush : public Object {
   Color color_ = 0;
   HatchStyle hatch_ = HatchStyle::Horizontal;
   std::unique_ptr<Bitmap> pattern_;
+  int selections_ = 0;  // contexts that hold it
+  bool stock_ = false;  // a context's own brush: never deleted by deleteObject
 };
 
 // A set of pixels kept as disjoint rectangles.
@@ -242,9 +245,17 @@ bool fillRect(DC* dc, const Rect& r, Brush* brush);
 // Pattern-only operation with the selected brush.
 bool patBlt(DC* dst, int x, int y, int w, int h, std::uint32_t rop);
 bool bitBlt(DC* dst, int x, int y, int w, int h, DC* src, int sx, int sy, std::uint32_t rop);
-// Maps on the unclipped geometry, then clips to the destination. A destination extent
-// of 0 draws nothing. Pixels are picked: for destination index d of extent D from a
-// source extent S, s = floor((2dS + D) / 2D) when D < S, else floor(((2d+1)S - 1) / 2D).
+// Maps on the unclipped geometry, then clips to the destination and to the source
+// bitmap. An extent of 0 draws nothing; negative extents are refused (false). Pixels are
+// picked, never blended, in every stretch mode: for destination index d of extent D from
+// a source extent S, s = floor((2dS + D) / 2D) when D < S, else floor(((2d+1)S - 1) / 2D).
+//
+// The operation works on destination values: indices for 8 bpp and fewer, X1R5G5B5 words,
+// 0x00RRGGBB for 24 and 32 bpp. Sources of the destination's depth with a byte-identical
+// table copy raw values; others convert through their colours (a monochrome source without
+// a table takes the destination's text colour for 0 bits and background colour for 1
+// bits) to the nearest destination entry (squared RGB distance, lowest index on ties).
+// Hatch brushes paint their background in the background colour in opaque mode only.
 bool stretchBlt(DC* dst, int x, int y, int w, int h, DC* src, int sx, int sy, int sw, int sh,
                 std::uint32_t rop);
 

@@ -1,0 +1,12 @@
+#include "converter/common/HelpShow.h"
+
+#include "platform/shell/Desktop.h"
+#include "platform/shell/Folders.h"
+
+namespace HelpShow {
+
+std::string HelpFilePath() { return shell::ProgramFolder() + "/Help.chm"; }
+
+void ShowHelp() { shell::Desktop::Current().OpenFile(HelpFilePath()); }
+
+}  // namespace HelpShow

@@ -1,0 +1,19 @@
+// A text box that takes decimal digits only: typed digits and Backspace pass, every other
+// character (control characters and so the cut, copy and paste shortcuts too) is dropped;
+// pasted text is taken only when it is all digits. On focus the caret goes to the end.
+#pragma once
+
+#include <QLineEdit>
+
+class DigitsBox : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit DigitsBox(QWidget* parent = nullptr);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+};
+
+// The number formed by the digits at the start of a text; 0 when it starts with none.
+double LeadingNumber(const QString& text);

@@ -1,0 +1,6 @@
+#include "converter/state/ConverterState.h"
+
+ConverterState& Shared() {
+  static ConverterState state;
+  return state;
+}

@@ -1,0 +1,27 @@
+// cGIFReader: the GIF reader behind cGIF::LoadFromFile and cGIF::LoadFromStream.
+//
+// Sizes that a file claims are trusted only up to limits: a frame of 0 width or height
+// or of more pixels than MaxFramePixels, or frames whose images and masks would take
+// more than MaxTotalBytes together, make the whole read fail (the object is left empty).
+// The check runs over the whole file before any frame is made, so a small file that
+// claims huge frames costs no memory.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+class cGIF;
+
+struct GIFReadLimits {
+  std::uint64_t MaxFramePixels = 16777216;   // 4096 x 4096
+  std::uint64_t MaxTotalBytes = 1ull << 30;  // 1 GiB of frame images and masks
+};
+
+class cGIFReader {
+ public:
+  // What LoadFromStream does, under the given limits (tests and fuzzers lower them).
+  static bool Read(cGIF& Gif, std::span<const std::uint8_t> Stream, const GIFReadLimits& Limits = {});
+
+ private:
+  class Builder;
+};

@@ -1,0 +1,189 @@
+// The GIF writer: header, logical screen, global table, NETSCAPE2.0 loop block and, per
+// frame, a graphic control extension, the image descriptor, a local table and the LZW
+// data. Everything that can refuse the save is checked before the first byte goes out.
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <system_error>
+
+#include "imaging/gif/GIFByteSink.h"
+#include "imaging/gif/cGIF.h"
+#include "imaging/gif/mGIFLZWEnc.h"
+
+namespace {
+
+constexpr std::uint8_t ExtensionIntroducer = 0x21;
+constexpr std::uint8_t ApplicationLabel = 0xFF;
+constexpr std::uint8_t GraphicControlLabel = 0xF9;
+constexpr std::uint8_t ImageSeparator = 0x2C;
+constexpr std::uint8_t Trailer = 0x3B;
+
+// The size exponent of a colour table: the smallest n >= 1 with 2^n >= entries.
+int TableBits(int entries) {
+  int n = 1;
+  while ((1 << n) < entries) ++n;
+  return n;
+}
+
+bool EntriesFit(int entries) { return entries <= 256; }
+
+// 2^bits entries of red, green, blue; entries from `entries` on are zero.
+std::vector<std::uint8_t> ColorTable(const std::array<RGBQUAD, 256>& palette, int entries, int bits) {
+  std::vector<std::uint8_t> table(std::size_t(3) << bits, 0);
+  for (int i = 0; i < entries; ++i) {
+    table[3 * std::size_t(i)] = palette[std::size_t(i)].red;
+    table[3 * std::size_t(i) + 1] = palette[std::size_t(i)].green;
+    table[3 * std::size_t(i) + 2] = palette[std::size_t(i)].blue;
+  }
+  return table;
+}
+
+bool ImageWritable(const cDIB* image) {
+  return image != nullptr && image->hDIB() != nullptr && image->BPP() == 8 && image->Width() >= 1 &&
+         image->Width() <= 0xFFFF && image->Height() >= 1 && image->Height() <= 0xFFFF;
+}
+
+}  // namespace
+
+class cGIFWriter {
+ public:
+  cGIFWriter(cGIF& gif, GIFByteSink& sink) : gif_(gif), out_(sink) {}
+
+  bool Write() {
+    if (!Writable()) return false;
+    globalBits_ = gif_.globalPaletteExists_ ? TableBits(gif_.globalPaletteEntries_) : 0;
+    encoder_ = std::make_unique<mGIFLZWEnc::EncoderState>();
+    bool ok = WriteHeader() && WriteScreen();
+    if (ok && gif_.framesCount_ > 0) ok = WriteLoopBlock();
+    for (std::int16_t k = 1; ok && k <= gif_.framesCount_; ++k) ok = WriteFrame(*gif_.Frame(k));
+    return ok && out_.Write(Trailer);
+  }
+
+ private:
+  // A never-filled object has no record to take the version from; a frame without a
+  // table to index, an image that is not a writable 8-bit picture or a table of more
+  // than 256 entries cannot be stored.
+  bool Writable() const {
+    if (gif_.frames_.empty() || !EntriesFit(gif_.globalPaletteEntries_)) return false;
+    for (std::int16_t k = 1; k <= gif_.framesCount_; ++k) {
+      const GIFFrame& f = *gif_.Frame(k);
+      if (!ImageWritable(f.DIBXOR.get())) return false;
+      if (f.LocalPaletteUsed ? !EntriesFit(f.LocalPaletteEntries) : !gif_.globalPaletteExists_) return false;
+    }
+    return true;
+  }
+
+  bool WriteHeader() {
+    const bool is89a = gif_.framesCount_ > 0 || gif_.frames_.front().UseTransparentColor;
+    const char* text = is89a ? "GIF89a" : "GIF87a";
+    return out_.Write(reinterpret_cast<const std::uint8_t*>(text), 6);
+  }
+
+  bool WriteScreen() {
+    const int n = globalBits_;
+    GIFScreenRecord& screen = gif_.screen_;
+    screen.Flags = n > 0 ? std::uint8_t(0x80 | ((n - 1) << 4) | (gif_.globalPaletteSorted_ ? 0x08 : 0) | (n - 1)) : 0;
+    const std::uint8_t tail[3] = {screen.Flags, screen.BackgroundColorIndex, screen.AspectByte};
+    if (!out_.WriteWord(screen.Width) || !out_.WriteWord(screen.Height) || !out_.Write(tail, 3)) return false;
+    if (n == 0) return true;
+    const auto table = ColorTable(gif_.globalPalette_, gif_.globalPaletteEntries_, n);
+    return out_.Write(table.data(), table.size());
+  }
+
+  bool WriteLoopBlock() {
+    static constexpr std::uint8_t head[16] = {
+        ExtensionIntroducer, ApplicationLabel, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 0x03, 0x01};
+    return out_.Write(head, sizeof head) && out_.WriteWord(std::uint16_t(gif_.animationLoops_)) &&
+           out_.Write(std::uint8_t(0));
+  }
+
+  bool WriteControl(const GIFFrame& f) {
+    const std::uint8_t flags =
+        std::uint8_t((f.UseTransparentColor ? 0x01 : 0) | (f.UserInput ? 0x02 : 0) | ((f.DisposalMethod & 0x07) << 2));
+    const std::uint8_t index = f.UseTransparentColor ? std::uint8_t(f.TransparentColorIndex) : 0;
+    const std::uint8_t head[4] = {ExtensionIntroducer, GraphicControlLabel, 0x04, flags};
+    const std::uint8_t tail[2] = {index, 0x00};
+    return out_.Write(head, 4) && out_.WriteWord(std::uint16_t(f.Delay)) && out_.Write(tail, 2);
+  }
+
+  bool WriteFrame(const GIFFrame& f) {
+    if (!WriteControl(f)) return false;
+    const int bits = f.LocalPaletteUsed ? TableBits(f.LocalPaletteEntries) : globalBits_;
+    // The size code of the global table stands in the descriptor when no local table
+    // follows; the sorted bit is the frame's own either way.
+    const std::uint8_t flags = std::uint8_t((bits - 1) | (f.LocalPaletteSorted ? 0x20 : 0) | (f.Interlaced ? 0x40 : 0) |
+                                            (f.LocalPaletteUsed ? 0x80 : 0));
+    const cDIB& image = *f.DIBXOR;
+    if (!out_.Write(ImageSeparator) || !out_.WriteWord(std::uint16_t(f.Left)) ||
+        !out_.WriteWord(std::uint16_t(f.Top)) || !out_.WriteWord(std::uint16_t(image.Width())) ||
+        !out_.WriteWord(std::uint16_t(image.Height())) || !out_.Write(flags))
+      return false;
+    if (f.LocalPaletteUsed) {
+      const auto table = ColorTable(f.LocalPalette, f.LocalPaletteEntries, bits);
+      if (!out_.Write(table.data(), table.size())) return false;
+    }
+    const int minCodeSize = bits < 2 ? 2 : bits;
+    return out_.Write(std::uint8_t(minCodeSize)) &&
+           mGIFLZWEnc::EncodeFrame(out_, f, minCodeSize + 1, f.Interlaced, *encoder_) && out_.Write(std::uint8_t(0));
+  }
+
+  cGIF& gif_;
+  GIFByteSink& out_;
+  int globalBits_ = 0;
+  std::unique_ptr<mGIFLZWEnc::EncoderState> encoder_;
+};
+
+namespace {
+
+// A name next to the target that no other file has: the whole file is written there and
+// only then renamed over the target.
+std::filesystem::path TemporaryName(const std::filesystem::path& target, int attempt) {
+  static std::atomic<unsigned> counter{0};
+  std::random_device random;
+  const unsigned token = random() ^ (counter.fetch_add(1) * 2654435761u) ^ unsigned(attempt);
+  return target.parent_path() / (".kestrava-" + std::to_string(token) + ".gif.tmp");
+}
+
+bool CreateTemporary(const std::filesystem::path& target, GIFFileSink& sink, std::filesystem::path& name) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    name = TemporaryName(target, attempt);
+    if (sink.CreateNew(name.string())) return true;
+    std::error_code ec;
+    if (!std::filesystem::exists(name, ec)) return false;  // not a clash: the folder refuses
+  }
+  return false;
+}
+
+}  // namespace
+
+bool cGIF::SaveToSink(GIFByteSink& Sink) { return cGIFWriter(*this, Sink).Write(); }
+
+bool cGIF::SaveToStream(std::vector<std::uint8_t>& Stream) {
+  std::vector<std::uint8_t> bytes;
+  GIFMemorySink sink(bytes);
+  if (!SaveToSink(sink)) return false;
+  Stream.swap(bytes);
+  return true;
+}
+
+bool cGIF::Save(const std::string& FileName) {
+  const std::filesystem::path target(FileName);
+  std::filesystem::path temporary;
+  GIFFileSink sink;
+  if (FileName.empty() || !CreateTemporary(target, sink, temporary)) return false;
+  const bool written = SaveToSink(sink);
+  const bool closed = sink.Close();
+  std::error_code ec;
+  if (written && closed) {
+    // A replaced file keeps its permissions.
+    const auto old = std::filesystem::status(target, ec);
+    if (!ec && std::filesystem::exists(old))
+      std::filesystem::permissions(temporary, old.permissions(), std::filesystem::perm_options::replace, ec);
+    ec.clear();
+    std::filesystem::rename(temporary, target, ec);
+    if (!ec) return true;
+  }
+  std::filesystem::remove(temporary, ec);
+  return false;
+}

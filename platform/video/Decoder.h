@@ -1,0 +1,75 @@
+// The first video stream of a media file, decoded frame by frame with FFmpeg.
+//
+// It is the common ground of the source video pane and the AVI frame reader: open a file,
+// read its facts, decode its frames in order, seek, and draw the frame last decoded into a
+// caller's 32-bit BGRX buffer at any size. No Qt, nothing throws; failures give false.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace video {
+
+struct StreamFacts {
+  double duration = 0;  // seconds, 0 when the container does not tell
+  bool hasVideo = false;
+  bool hasAudio = false;
+  int width = 0;  // the stream's own frame size
+  int height = 0;
+  double pixelAspect = 1;  // width of one pixel over its height
+  double frameRate = 0;    // nominal frames per second, 0 when unknown
+  std::int64_t frameCount = 0;  // as header and index agree on it, else 0
+  int sampleRate = 0;  // of the first audio stream
+  int channels = 0;
+};
+
+// Point: the frame is converted at its own size (subsampled colour taken from the nearest
+// sample) and stretched by picking the nearest pixel, so no two pixels are ever blended.
+// Bilinear: converted and stretched in one pass with interpolation, for display.
+enum class Sampling { Point, Bilinear };
+
+class Decoder {
+ public:
+  Decoder();
+  ~Decoder();
+  Decoder(const Decoder&) = delete;
+  Decoder& operator=(const Decoder&) = delete;
+
+  // True when the file holds a video stream whose decoder opens. No frame is decoded yet.
+  bool open(const std::string& path);
+  void close();
+  bool isOpen() const;
+  const std::string& path() const;
+  const StreamFacts& facts() const;
+
+  // Decodes the next frame in presentation order; it becomes the current frame. False at
+  // the end of the stream (or past an unreadable rest), the current frame staying as it was.
+  // Packets that do not decode are skipped.
+  bool readFrame();
+  bool hasFrame() const;
+  // Start of the current frame in seconds from the start of the stream, and how long it shows.
+  double frameTime() const;
+  double frameDuration() const;
+
+  // Makes the frame on screen at `seconds` the current one (the last frame when `seconds`
+  // lies past the end). False when no frame could be decoded.
+  bool seek(double seconds);
+  // Back to the state right after open(): the next readFrame() gives the first frame.
+  bool rewind();
+
+  // Draws the whole current frame stretched to width x height into `dst` (rows top-down,
+  // `stride` bytes apart), 4 bytes a pixel in the order blue, green, red, 255.
+  bool draw(std::uint8_t* dst, int width, int height, std::ptrdiff_t stride, Sampling sampling);
+
+  // Number of packets in the first video stream of `path`, found by reading the whole
+  // file without decoding; -1 when it does not open.
+  static std::int64_t countPackets(const std::string& path);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
+}  // namespace video

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/shell/CommonDialog.h"
+#include "platform/shell/Folders.h"
+#include "platform/shell/ShellFakes.h"
+
+namespace fs = std::filesystem;
+using namespace shell;
+
+namespace {
+
+int argc = 1;
+char arg0[] = "test_shell";
+char* argv[] = {arg0, nullptr};
+
+class Shell : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (QApplication::instance() == nullptr) app_ = new QApplication(argc, argv);
+  }
+  static inline QApplication* app_ = nullptr;
+};
+
+// A scratch folder of this test and process, removed afterwards.
+struct Scratch {
+  fs::path path;
+  explicit Scratch(const std::string& name)
+      : path(fs::path(KESTRAVA_TEST_TMP) / (name + "-" + std::to_string(::getpid()))) {
+    fs::create_directories(path);
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// Runs `act` on the next modal dialog once the event loop shows it.
+template <typename W, typename F>
+void WhenShown(F act) {
+  QTimer::singleShot(0, [act] {
+    auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+    if (w != nullptr) act(w);
+  });
+}
+
+}  // namespace
+
+TEST(DialogFilter, ParsesPairsWithOrWithoutTrailingBar) {
+  const std::string open =
+      "All supported media files|*.mpg;*.mpeg;*.avi|AVI file (*.avi;*.divx;*.xvid)|*.avi;*.divx;*.xvid";
+  EXPECT_EQ(ParseDialogFilter(open),
+            (std::vector<FileFilter>{{"All supported media files", {"*.mpg", "*.mpeg", "*.avi"}},
+                                     {"AVI file (*.avi;*.divx;*.xvid)", {"*.avi", "*.divx", "*.xvid"}}}));
+  EXPECT_EQ(ParseDialogFilter("GIF - CompuServe GIF |*.gif|"),
+            (std::vector<FileFilter>{{"GIF - CompuServe GIF ", {"*.gif"}}}));
+  EXPECT_EQ(ParseDialogFilter("All Picture Types|*.bmp;*.dib;*.rle;*.gif;*.jpg|"),
+            (std::vector<FileFilter>{{"All Picture Types", {"*.bmp", "*.dib", "*.rle", "*.gif", "*.jpg"}}}));
+  EXPECT_TRUE(ParseDialogFilter("").empty());
+  EXPECT_TRUE(ParseDialogFilter("Lonely description").empty());
+}
+
+TEST(DialogFilter, QtFormShowsThePatternsOnce) {
+  EXPECT_EQ(QtNameFilter({"AVI file (*.avi;*.divx;*.xvid)", {"*.avi", "*.divx", "*.xvid"}}),
+            "AVI file (*.avi *.divx *.xvid)");
+  EXPECT_EQ(QtNameFilter({"GIF - CompuServe GIF ", {"*.gif"}}), "GIF - CompuServe GIF (*.gif)");
+  EXPECT_EQ(QtNameFilter({"All Picture Types", {"*.bmp", "*.gif"}}), "All Picture Types (*.bmp *.gif)");
+  EXPECT_EQ(QtNameFilter({"", {}}), "(*)");
+}
+
+TEST(CommonDialogLayer, PassesTheSettingsAndReadsTheAnswer) {
+  ScriptedFileDialogs fake;
+  ScopedInstall<FileDialogs> installed(fake);
+  fake.answers.push_back({true, "/videos/clip.avi", 2});
+  CommonDialog dialog;
+  dialog.DialogFilterIndex = 1;
+  dialog.DialogFlags = DialogFlag::FileMustExist | DialogFlag::HideReadOnly;
+  dialog.DialogFilter = "All|*.avi;*.mpg|AVI|*.avi";
+  EXPECT_TRUE(dialog.ShowOpenDialog());
+  EXPECT_FALSE(dialog.Cancelled());
+  EXPECT_EQ(dialog.DialogFileName, "/videos/clip.avi");
+  EXPECT_EQ(dialog.DialogFilterIndex, 2);
+  ASSERT_EQ(fake.requests.size(), 1u);
+  EXPECT_FALSE(fake.requests[0].save);
+  EXPECT_EQ(fake.requests[0].flags, 4100u);
+  EXPECT_EQ(fake.requests[0].filterIndex, 1);
+  EXPECT_EQ(fake.requests[0].filters.size(), 2u);
+}
+
+TEST(CommonDialogLayer, CancelLeavesAnEmptyFileName) {
+  ScriptedFileDialogs fake;  // no answers: every dialog is cancelled
+  ScopedInstall<FileDialogs> installed(fake);
+  CommonDialog dialog;
+  dialog.DialogFileName = "left over";
+  dialog.DialogFlags = DialogFlag::PathMustExist | DialogFlag::OverwritePrompt;
+  EXPECT_FALSE(dialog.ShowSaveDialog());
+  EXPECT_TRUE(dialog.Cancelled());
+  EXPECT_EQ(dialog.DialogFileName, "");
+  ASSERT_EQ(fake.requests.size(), 1u);
+  EXPECT_TRUE(fake.requests[0].save);
+  EXPECT_EQ(fake.requests[0].flags, 2050u);
+  EXPECT_EQ(fake.requests[0].fileName, "left over");
+}
+
+TEST(CommonDialogLayer, ScopedInstallRestoresThePreviousOne) {
+  ScriptedFileDialogs outer, inner;
+  {
+    ScopedInstall<FileDialogs> a(outer);
+    {
+      ScopedInstall<FileDialogs> b(inner);
+      EXPECT_EQ(&FileDialogs::Current(), &inner);
+    }
+    EXPECT_EQ(&FileDialogs::Current(), &outer);
+  }
+  EXPECT_EQ(&FileDialogs::Current(), &FileDialogs::Real());
+}
+
+TEST_F(Shell, RealOpenDialogReturnsTheChosenFileAndFilter) {
+  Scratch dir("open-dialog");
+  std::ofstream(dir.path / "b.gif") << "x";
+  WhenShown<QFileDialog>([&](QFileDialog* d) {
+    EXPECT_EQ(d->nameFilters().size(), 2);
+    EXPECT_EQ(d->selectedNameFilter(), QStringLiteral("GIF (*.gif)"));
+    d->selectFile(QString::fromStdString((dir.path / "b.gif").string()));
+    static_cast<QDialog*>(d)->accept();  // validates like the Open button
+  });
+  CommonDialog dialog;
+  dialog.DialogFilter = "BMP|*.bmp|GIF|*.gif|";
+  dialog.DialogFilterIndex = 2;
+  dialog.DialogFlags = DialogFlag::FileMustExist;
+  ASSERT_TRUE(dialog.ShowOpenDialog());
+  EXPECT_EQ(fs::path(dialog.DialogFileName), dir.path / "b.gif");
+  EXPECT_EQ(dialog.DialogFilterIndex, 2);
+}
+
+TEST_F(Shell, RealSaveDialogCancelIsDetected) {
+  WhenShown<QFileDialog>([](QFileDialog* d) {
+    EXPECT_EQ(d->acceptMode(), QFileDialog::AcceptSave);
+    d->reject();
+  });
+  CommonDialog dialog;
+  dialog.DialogFilter = "Animated GIF files (*.gif)|*.gif|";
+  EXPECT_FALSE(dialog.ShowSaveDialog());
+  EXPECT_TRUE(dialog.Cancelled());
+  EXPECT_EQ(dialog.DialogFileName, "");
+}
+
+TEST_F(Shell, MessageBoxIsTitledWithTheProgramTitle) {
+  SetProgramTitle("Kestrava");
+  RecordingMessageBoxes fake;
+  {
+    ScopedInstall<MessageBoxes> installed(fake);
+    MsgBox("Can't open this file.", MsgIcon::Information);
+  }
+  ASSERT_EQ(fake.shown.size(), 1u);
+  EXPECT_EQ(fake.shown[0].text, "Can't open this file.");
+  EXPECT_EQ(fake.shown[0].icon, MsgIcon::Information);
+  EXPECT_EQ(fake.shown[0].title, "Kestrava");
+
+  QString title, text;
+  QMessageBox::Icon icon{};
+  WhenShown<QMessageBox>([&](QMessageBox* box) {
+    title = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    box->accept();
+  });
+  MsgBox("Unexpected error!", MsgIcon::Exclamation);
+  EXPECT_EQ(title, QStringLiteral("Kestrava"));
+  EXPECT_EQ(text, QStringLiteral("Unexpected error!"));
+  EXPECT_EQ(icon, QMessageBox::Warning);
+}
+
+TEST(Desktop, RecordingFakeKeepsEveryRequest) {
+  RecordingDesktop fake;
+  ScopedInstall<Desktop> installed(fake);
+  Desktop::Current().OpenUrl("https://www.example.com/");
+  Desktop::Current().OpenFile("/opt/x/Help.chm");
+  Desktop::Current().StartProgram("/opt/x/Prenthol", {"/tmp/a b/tmp0001.bmp"});
+  EXPECT_EQ(fake.urls, std::vector<std::string>{"https://www.example.com/"});
+  EXPECT_EQ(fake.files, std::vector<std::string>{"/opt/x/Help.chm"});
+  ASSERT_EQ(fake.programs.size(), 1u);
+  EXPECT_EQ(fake.programs[0].arguments, std::vector<std::string>{"/tmp/a b/tmp0001.bmp"});
+}
+
+TEST(Desktop, RealStartProgramTakesArgumentsWithoutAShell) {
+  Scratch dir("start-program");
+  fs::path marker = dir.path / "a b;echo x";
+  ASSERT_TRUE(Desktop::Real().StartProgram("/usr/bin/touch", {marker.string()}));
+  for (int i = 0; i < 200 && !fs::exists(marker); ++i) ::usleep(10000);
+  EXPECT_TRUE(fs::exists(marker));
+  EXPECT_FALSE(Desktop::Real().StartProgram((dir.path / "no-such-program").string(), {}));
+}
+
+TEST(Folders, ProgramFolderIsTheExecutablesFolder) {
+  fs::path expected = fs::path(KESTRAVA_TEST_TMP).parent_path() / "tests";
+  EXPECT_EQ(fs::canonical(ProgramFolder()), fs::canonical(expected));
+  EXPECT_NE(ProgramFolder().back(), '/');
+}
+
+class TempFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RemovePrivateTempFolder();
+    root_ = std::make_unique<Scratch>("tempfolder");
+    const char* old = std::getenv("TMPDIR");
+    oldTmp_ = old ? old : "";
+    hadTmp_ = old != nullptr;
+    ::setenv("TMPDIR", root_->path.c_str(), 1);
+  }
+  void TearDown() override {
+    RemovePrivateTempFolder();
+    if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1);
+    else ::unsetenv("TMPDIR");
+    root_.reset();
+  }
+  std::unique_ptr<Scratch> root_;
+  std::string oldTmp_;
+  bool hadTmp_ = false;
+};
+
+TEST_F(TempFolder, IsPrivateToThisUserAndStable) {
+  std::string path = PrivateTempFolder();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.back(), '/');
+  EXPECT_EQ(path.find('\0'), std::string::npos);
+  EXPECT_EQ(fs::path(path).parent_path().parent_path(), root_->path);
+  struct stat st {};
+  ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  EXPECT_EQ(st.st_uid, ::getuid());
+  EXPECT_EQ(PrivateTempFolder(), path);
+}
+
+TEST_F(TempFolder, CleanupRemovesItWithItsFiles) {
+  std::string path = PrivateTempFolder();
+  std::ofstream(path + "tmp001.avi") << "frames";
+  fs::create_directory(path + "sub");
+  RemovePrivateTempFolder();
+  EXPECT_FALSE(fs::exists(path));
+  std::string next = PrivateTempFolder();
+  EXPECT_NE(next, path);
+  EXPECT_TRUE(fs::is_directory(next));
+}
+
+namespace {
+
+// Runs `body` in a forked child that then ends through exit() (so its exit hooks run);
+// returns what the body wrote, and whether the child ended with status 0.
+template <typename F>
+std::string InChild(F body, bool& cleanExit) {
+  int fds[2];
+  if (::pipe(fds) != 0) return {};
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string out = body();
+    (void)!::write(fds[1], out.data(), out.size());
+    ::close(fds[1]);
+    std::exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buffer[512];
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, std::size_t(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  cleanExit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return out;
+}
+
+}  // namespace
+
+TEST_F(TempFolder, EachProcessHasItsOwn) {
+  std::string mine = PrivateTempFolder();
+  bool clean = false;
+  std::string theirs = InChild([] { return PrivateTempFolder(); }, clean);
+  EXPECT_TRUE(clean);
+  EXPECT_FALSE(theirs.empty());
+  EXPECT_NE(theirs, mine);
+  EXPECT_FALSE(fs::exists(theirs)) << "removed at the child's exit";
+  EXPECT_TRUE(fs::is_directory(mine));
+
+  // A child that never asked for a folder leaves the parent's alone when it exits.
+  InChild([] { return std::string(); }, clean);
+  EXPECT_TRUE(clean);
+  EXPECT_TRUE(fs::is_directory(mine));
+}
