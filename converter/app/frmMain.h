@@ -68,6 +68,8 @@ class frmMain : public QWidget {
   void Avi_Control_Click(int index);
   void Gif_Control_Click(int index);
   static QString TimeText(double seconds);
+  // The GIF player's frame interval in ms for a delay in hundredths of a second.
+  static int PreviewInterval(int delay);
 
   // The result.
   std::unique_ptr<cGIF> Animation;
@@ -125,7 +127,7 @@ class frmMain : public QWidget {
   void Slider_Gif_MouseDown();
   void SetSliderGif(int value);
   void StopResultPlayers();
-  static int PreviewInterval(int delay);
+
   std::unique_ptr<cDIB> BackBuffer;
   std::unique_ptr<cTile> BackgroundTile;
   bool writingSliderGif_ = false;

@@ -69,7 +69,6 @@ frmConvertSetting::frmConvertSetting(QWidget* owner) : QDialog(owner) {
   setWindowTitle("Convert Setting");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
   setFixedSize(456, 530);
-  setAttribute(Qt::WA_DeleteOnClose);
 
   Frame_Quality = group(this, "GIF Quality Setting", 8, 150);
   for (int i = 0; i < 4; ++i) {
@@ -175,8 +174,10 @@ void frmConvertSetting::Cancel() {
 }
 
 void frmConvertSetting::closeEvent(QCloseEvent* e) {
-  // The close box unloads the dialog (WA_DeleteOnClose) and leaves the flag as it was.
+  // The close box unloads the dialog and leaves the flag as it was. (Deleting on close
+  // through the widget attribute would also delete it after Convert, when exec returns.)
   QDialog::closeEvent(e);
+  if (e->isAccepted()) deleteLater();
 }
 
 void frmConvertSetting::keyPressEvent(QKeyEvent* e) {

@@ -1,0 +1,444 @@
+// The converter's main window: its start-up, its controls after load, its menus and
+// commands, its unload, and one whole GIF road driven as a user would.
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "converter/app/RegForm.h"
+#include "converter/app/frmConverting.h"
+#include "converter/app/frmFlashMsg.h"
+#include "converter/app/frmMain.h"
+#include "converter/common/Values.h"
+#include "converter/common/WebSite.h"
+#include "converter/runner/AVC.h"
+#include "converter/settings/SizePanel.h"
+#include "converter/settings/frmConvertSetting.h"
+#include "converter/state/ConverterState.h"
+#include "imaging/canvas/ucCanvas.h"
+#include "imaging/gif/cGIF.h"
+#include "platform/shell/ShellFakes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QApplication& app() {
+  static int argc = 1;
+  static char name[] = "test_main_window";
+  static char* argv[] = {name, nullptr};
+  static QApplication a(argc, argv);
+  return a;
+}
+
+struct Fakes {
+  shell::RecordingDesktop desktop;
+  shell::RecordingMessageBoxes boxes;
+  shell::ScriptedFileDialogs dialogs;
+  shell::ScopedInstall<shell::Desktop> d{desktop};
+  shell::ScopedInstall<shell::MessageBoxes> m{boxes};
+  shell::ScopedInstall<shell::FileDialogs> f{dialogs};
+};
+
+class MainWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app();
+    Shared() = ConverterState{};
+  }
+  Fakes fakes;
+};
+
+struct Place {
+  const char* name;
+  QWidget* w;
+  int x, y, width, height;
+  bool enabled, visible;
+};
+
+TEST_F(MainWindow, EveryControlHasItsPlaceAndStateAfterLoad) {
+  frmMain m;
+  const frmMainControls& c = m.c;
+  const Place table[] = {
+      {"Img_AVI", c.Img_AVI, 8, 8, 326, 34, true, true},
+      {"lbl_AVI", c.lbl_AVI, 16, 16, 305, 25, true, true},
+      {"lbl_CurrentTime", c.lbl_CurrentTime, 200, 18, 121, 17, true, true},
+      {"Shape2", c.Shape2, 8, 8, 327, 385, true, true},
+      {"PicMovie", c.PicMovie, 16, 48, 312, 253, true, true},
+      {"Slider_Avi", c.Slider_Avi, 20, 307, 305, 25, false, true},
+      {"Avi_Control(0)", c.Avi_Control[0], 20, 347, 41, 35, false, true},
+      {"Avi_Control(1)", c.Avi_Control[1], 65, 347, 41, 35, false, true},
+      {"Avi_Control(2)", c.Avi_Control[2], 110, 347, 41, 35, false, true},
+      {"Avi_Control(3)", c.Avi_Control[3], 172, 347, 41, 35, false, true},
+      {"Chk_RepeatAVI", c.Chk_RepeatAVI, 260, 360, 65, 17, false, true},
+      {"Label1", c.Label1, 7, 408, 137, 17, true, true},
+      {"Txt_InfoOpen", c.Txt_InfoOpen, 7, 424, 328, 128, true, true},
+      {"Cmd_Panels(0)", c.Cmd_Panels[0], 344, 16, 119, 33, true, true},
+      {"Cmd_Panels(1)", c.Cmd_Panels[1], 344, 56, 119, 33, false, true},
+      {"Cmd_Panels(2)", c.Cmd_Panels[2], 344, 96, 119, 33, false, true},
+      {"Cmd_Panels(4)", c.Cmd_Panels[4], 344, 136, 119, 33, false, true},
+      {"Shape_Pickcolor", c.Shape_Pickcolor, 334, 184, 139, 97, true, true},
+      {"chkTransparent", c.chkTransparent, 352, 200, 105, 17, false, true},
+      {"cmdPickColor", c.cmdPickColor, 344, 232, 119, 33, false, true},
+      {"Cmd_Panels(3)", c.Cmd_Panels[3], 344, 448, 119, 33, false, false},
+      {"Chk_OptimizeGif", c.Chk_OptimizeGif, 352, 496, 105, 17, true, false},
+      {"Combo_Skin", c.Combo_Skin, 368, 528, 57, 21, true, false},
+      {"Img_GIF", c.Img_GIF, 472, 8, 326, 34, true, true},
+      {"lbl_GIF", c.lbl_GIF, 480, 16, 305, 25, true, true},
+      {"lbl_CurrentFrame", c.lbl_CurrentFrame, 664, 18, 121, 17, true, true},
+      {"Shape1", c.Shape1, 472, 8, 327, 385, true, true},
+      {"ucCanvas", c.CanvasHost, 480, 48, 312, 253, true, true},
+      {"PicSWF", c.PicSWF, 480, 48, 312, 253, true, false},
+      {"Slider_Gif", c.Slider_Gif, 484, 307, 305, 25, false, true},
+      {"Gif_Control(0)", c.Gif_Control[0], 484, 347, 41, 35, false, true},
+      {"Gif_Control(1)", c.Gif_Control[1], 529, 347, 41, 35, false, true},
+      {"Gif_Control(2)", c.Gif_Control[2], 574, 347, 41, 35, false, true},
+      {"Chk_Repeat", c.Chk_Repeat, 724, 360, 65, 17, false, true},
+      {"Label2", c.Label2, 472, 408, 139, 17, true, true},
+      {"Txt_InfoSave", c.Txt_InfoSave, 472, 424, 327, 128, true, true},
+      {"iPalette", c.iPalette, 488, 601, 228, 60, true, false},
+  };
+  for (const Place& p : table) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(p.w->geometry(), QRect(p.x, p.y, p.width, p.height));
+    EXPECT_EQ(p.w->isEnabled(), p.enabled);
+    EXPECT_EQ(!p.w->isHidden(), p.visible);
+  }
+  EXPECT_EQ(m.windowTitle(), "Kestrava");
+  EXPECT_EQ(c.lbl_CurrentTime->text(), "Time : 00:00:00");
+  EXPECT_EQ(c.lbl_CurrentFrame->text(), "Frame : 0");
+  EXPECT_EQ(c.Combo_Skin->count(), 8);
+  EXPECT_EQ(c.Avi_Control[3]->toolTip(), "Snapshot");
+  EXPECT_EQ(c.Gif_Control[2]->toolTip(), "Stop");
+  EXPECT_EQ(m.Canvas->BackColor(), 0u);
+  EXPECT_EQ(m.Canvas->UserIcon()->hotSpot(), QPoint(9, 23));
+  EXPECT_TRUE(m.AVC1 != nullptr);
+}
+
+TEST_F(MainWindow, MenusHaveTheirCaptionsShortcutsAndStartStates) {
+  frmMain m;
+  struct Item {
+    int index;
+    const char* caption;
+    const char* key;
+    bool enabled, visible;
+  };
+  const Item files[] = {{1, "&Open Video...          ", "Ctrl+O", true, true},
+                        {3, "Convert to G&IF", "Ctrl+I", false, true},
+                        {4, "Convert to S&WF", "Ctrl+W", false, true},
+                        {5, "Convert to F&LV", "Ctrl+L", false, false},
+                        {7, "&Save As...", "Ctrl+S", false, true},
+                        {9, "E&xit", "", true, true}};
+  for (const Item& it : files) {
+    SCOPED_TRACE(it.caption);
+    EXPECT_EQ(m.mnuFiles[it.index]->text(), it.caption);
+    EXPECT_EQ(m.mnuFiles[it.index]->shortcut(), QKeySequence(it.key));
+    EXPECT_EQ(m.mnuFiles[it.index]->isEnabled(), it.enabled);
+    EXPECT_EQ(m.mnuFiles[it.index]->isVisible(), it.visible);
+  }
+  for (int sep : {2, 6, 8}) EXPECT_TRUE(m.mnuFiles[sep]->isSeparator());
+  EXPECT_EQ(m.mnuFileTop->title(), "&File");
+  EXPECT_EQ(m.mnuHelps->title(), "&Help");
+  EXPECT_EQ(m.mnuHelp[1]->shortcut(), QKeySequence(Qt::Key_F1));
+  EXPECT_EQ(m.mnuHelp[7]->text(), "&About...");
+}
+
+TEST_F(MainWindow, HelpItemsOpenTheirPages) {
+  frmMain m;
+  m.mnuHelp_Click(3);
+  m.mnuHelp_Click(4);
+  m.mnuHelp_Click(5);
+  m.mnuHelp_Click(6);  // a separator's index does nothing
+  ASSERT_EQ(fakes.desktop.urls.size(), 3u);
+  EXPECT_EQ(fakes.desktop.urls[0], WebSite::PageAddress(4));
+  EXPECT_EQ(fakes.desktop.urls[1], WebSite::PageAddress(1));
+  EXPECT_EQ(fakes.desktop.urls[2], WebSite::PageAddress(1));
+}
+
+TEST_F(MainWindow, DisabledCommandsDoNothingThroughTheirShortcuts) {
+  frmMain m;
+  m.mnuFiles_Click(3);  // Convert to GIF before a video is open
+  m.mnuFiles_Click(7);  // Save As before a result exists
+  EXPECT_TRUE(m.ConvertSetting.isNull());
+  EXPECT_TRUE(fakes.dialogs.requests.empty());
+  EXPECT_EQ(Shared().OutputFormat, "");
+}
+
+TEST_F(MainWindow, OpenCancelledChangesNothingAndABadFileIsRefused) {
+  frmMain m;
+  m.OpenVideo();  // no scripted answer: cancelled
+  EXPECT_EQ(Shared().SourceVideoPath, "");
+  ASSERT_EQ(fakes.dialogs.requests.size(), 1u);
+  EXPECT_EQ(fakes.dialogs.requests[0].filters.size(), 5u);
+
+  const std::string bad = std::string(KESTRAVA_TEST_TMP) + "/not-a-video-" + std::to_string(getpid()) + ".mpg";
+  fs::create_directories(KESTRAVA_TEST_TMP);
+  QFile f(QString::fromStdString(bad));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("this is text, not a video\n");
+  f.close();
+  fakes.dialogs.answers.push_back({true, bad, 1});
+  m.OpenVideo();
+  ASSERT_EQ(fakes.boxes.shown.size(), 1u);
+  EXPECT_EQ(fakes.boxes.shown[0].text, "Can't open this file.");
+  EXPECT_EQ(fakes.boxes.shown[0].icon, shell::MsgIcon::Information);
+  EXPECT_EQ(Shared().SourceVideoPath, bad);
+  EXPECT_FALSE(m.c.Cmd_Panels[1]->isEnabled());
+  fs::remove(bad);
+}
+
+TEST_F(MainWindow, UnloadDeletesTheTemporaryFiles) {
+  const std::string temp = Values::TempPath();
+  ASSERT_FALSE(temp.empty());
+  const char* names[] = {"tmp001.swf", "tmp001.flv", "tmp001.avi", "tmp001.tmp"};
+  {
+    frmMain m;
+    for (const char* n : names) QFile(QString::fromStdString(temp + n)).open(QIODevice::WriteOnly);
+    m.close();
+  }
+  for (const char* n : names) EXPECT_FALSE(fs::exists(temp + n)) << n;
+}
+
+TEST(TimeText, RoundsOnlyTheSeconds) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "00:00:00"},       {59.4, "00:00:59"},     {59.5, "00:01:00"},      {2.5, "00:00:02"},
+      {3.5, "00:00:04"},     {3599.5, "01:00:00"},   {3661, "01:01:01"},      {36000, "10:00:00"},
+      {360000, "100:00:00"},
+  };
+  for (auto [s, text] : cases) EXPECT_EQ(frmMain::TimeText(s), text) << s;
+}
+
+TEST(PreviewInterval, FollowsTheFrameDelay) {
+  const std::pair<int, int> cases[] = {{-1, 60000}, {0, 100}, {3, 50}, {4, 50}, {5, 50}, {7, 70}, {150, 1500}};
+  for (auto [d, ms] : cases) EXPECT_EQ(frmMain::PreviewInterval(d), ms) << d;
+}
+
+TEST_F(MainWindow, StartUpArgumentsEndTheProgramWithExitCode5) {
+  EXPECT_EQ(RegForm::Run(app(), "uninstall"), 5);
+  ASSERT_EQ(fakes.desktop.urls.size(), 1u);
+  EXPECT_EQ(fakes.desktop.urls[0], WebSite::PageAddress(3));
+  EXPECT_EQ(RegForm::Run(app(), "Uninstall"), 5);
+  EXPECT_EQ(RegForm::Run(app(), "/home/user/clip.avi"), 5);
+  EXPECT_EQ(fakes.desktop.urls.size(), 1u);
+}
+
+TEST_F(MainWindow, WithoutThePlayerTheNoticeComesBeforeTheMainWindow) {
+  Values::SetFlashProbe([] { return false; });
+  std::vector<std::string> seen;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      if (auto* notice = qobject_cast<frmFlashMsg*>(w)) {
+        seen.push_back("notice");
+        notice->Cmd_Download->click();
+      } else if (auto* main = qobject_cast<frmMain*>(w)) {
+        seen.push_back("main");
+        main->close();
+      }
+    }
+  });
+  poll.start(20);
+  EXPECT_EQ(RegForm::Run(app(), ""), 5);
+  Values::SetFlashProbe({});
+  ASSERT_GE(seen.size(), 2u);
+  EXPECT_EQ(seen.front(), "notice");
+  EXPECT_EQ(seen.back(), "main");
+  ASSERT_EQ(fakes.desktop.urls.size(), 1u);
+  EXPECT_EQ(fakes.desktop.urls[0], WebSite::PageAddress(5));
+}
+
+int runProgram(const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Program, AnyArgumentEndsItWithExitCode5) {
+  const std::string program = std::string(KESTRAVA_PROGRAM_DIR) + "/Tamberlo";
+  EXPECT_EQ(runProgram({program, "some file.avi"}), 5);
+  EXPECT_EQ(runProgram({program, "Uninstall"}), 5);
+}
+
+// ---- the whole GIF road ----
+
+std::string makeClip(const std::string& dir) {
+  const std::string clip = dir + "/clip.avi";
+  const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=10 -t 2 "
+                          "-c:v mpeg4 '" + clip + "'";
+  return std::system(cmd.c_str()) == 0 ? clip : "";
+}
+
+// Runs `act` once the settings dialog is shown (modal), from the event loop.
+void whenSettingsShown(frmMain& m, std::function<void(frmConvertSetting&)> act) {
+  auto* poll = new QTimer(&m);
+  QObject::connect(poll, &QTimer::timeout, [&m, poll, act] {
+    if (m.ConvertSetting && m.ConvertSetting->isVisible()) {
+      poll->stop();
+      poll->deleteLater();
+      act(*m.ConvertSetting);
+    }
+  });
+  poll->start(20);
+}
+
+TEST_F(MainWindow, AClipBecomesAPickedTransparentGifOnDisk) {
+  const std::string dir = std::string(KESTRAVA_TEST_TMP) + "/road-" + std::to_string(getpid());
+  fs::create_directories(dir);
+  const std::string clip = makeClip(dir);
+  ASSERT_FALSE(clip.empty());
+  const std::string out = dir + "/result.gif";
+
+  frmMain m;
+  m.AVC1->SetProgramFolder(KESTRAVA_PROGRAM_DIR);
+  m.show();
+  fakes.dialogs.answers.push_back({true, clip, 1});
+  m.Cmd_Panels_Click(0);
+  ASSERT_TRUE(m.c.Cmd_Panels[1]->isEnabled());
+  EXPECT_EQ(Shared().SourceWidth, 320);
+  EXPECT_TRUE(m.c.Txt_InfoOpen->toPlainText().contains("Resolution : 320 x 240"));
+
+  whenSettingsShown(m, [](frmConvertSetting& s) {
+    s.Option_Color[3]->click();  // "Dither + Optimal"
+    s.Frame_Size->Combo_Preset->setCurrentIndex(1);
+    emit s.Frame_Size->Combo_Preset->activated(1);  // "160 x 120"
+    s.Cmd_Convert->click();
+  });
+  m.Cmd_Panels_Click(1);
+  EXPECT_EQ(Shared().OutputFormat, "GIF");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.Busy() && m.c.Cmd_Panels[4]->isEnabled(); }, 60000));
+  ASSERT_TRUE(m.Animation);
+  EXPECT_EQ(m.Animation->FramesCount(), 20);
+  EXPECT_TRUE(m.c.Txt_InfoSave->toPlainText().contains("Resolution     : 160 x 120"));
+  EXPECT_TRUE(m.c.Txt_InfoSave->toPlainText().contains("Total Frames   : 20"));
+  EXPECT_FALSE(fs::exists(Values::TempPath() + "tmp002.tmp"));
+
+  m.c.chkTransparent->click();
+  m.c.cmdPickColor->click();
+  emit m.Canvas->MouseDown(1, 0, 80, 60);
+  emit m.Canvas->MouseMove(1, 0, 10, 10);
+  emit m.Canvas->MouseMove(1, 0, 500, 500);  // outside: the last inside pick stays
+  emit m.Canvas->MouseUp(1, 0, 500, 500);
+  const cDIB* first = m.Animation->FrameDIBXOR(1);
+  const std::uint8_t picked = first->lpBits()[10 * first->BytesPerScanline() + 10];
+  EXPECT_EQ(m.TransparentIndex, picked);
+
+  fakes.dialogs.answers.push_back({true, out, 1});
+  m.mnuFiles_Click(7);
+  EXPECT_TRUE(fakes.boxes.shown.empty());
+
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(out.c_str(), &error);
+  ASSERT_NE(gif, nullptr);
+  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+  EXPECT_EQ(gif->SWidth, 160);
+  EXPECT_EQ(gif->SHeight, 120);
+  EXPECT_EQ(gif->ImageCount, 20);
+  bool loop = false;
+  const SavedImage& first_image = gif->SavedImages[0];
+  for (int i = 0; i < first_image.ExtensionBlockCount; ++i) {
+    const ExtensionBlock& e = first_image.ExtensionBlocks[i];
+    if (e.Function == APPLICATION_EXT_FUNC_CODE && e.ByteCount == 11)
+      loop = loop || std::string(reinterpret_cast<char*>(e.Bytes), 11) == "NETSCAPE2.0";
+  }
+  EXPECT_TRUE(loop);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    GraphicsControlBlock gcb;
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &gcb), GIF_OK);
+    EXPECT_EQ(gcb.TransparentColor, picked) << i;
+    EXPECT_EQ(gcb.DisposalMode, 3) << i;
+  }
+  DGifCloseFile(gif, &error);
+  m.close();
+  fs::remove_all(dir);
+}
+
+// Opens the clip and starts a GIF conversion at 160 x 120 with the dialog's defaults.
+void startGifRun(frmMain& m, Fakes& fakes, const std::string& clip) {
+  fakes.dialogs.answers.push_back({true, clip, 1});
+  m.Cmd_Panels_Click(0);
+  whenSettingsShown(m, [](frmConvertSetting& s) {
+    s.Frame_Size->Combo_Preset->setCurrentIndex(1);
+    emit s.Frame_Size->Combo_Preset->activated(1);
+    s.Cmd_Convert->click();
+  });
+  m.Cmd_Panels_Click(1);
+}
+
+TEST_F(MainWindow, StopEndsTheRunWithoutAMessage) {
+  const std::string dir = std::string(KESTRAVA_TEST_TMP) + "/stop-" + std::to_string(getpid());
+  fs::create_directories(dir);
+  const std::string clip = makeClip(dir);
+  ASSERT_FALSE(clip.empty());
+  // A stand-in for the FFmpeg program that would run for a minute.
+  const std::string program = dir + "/avformat.dll";
+  QFile f(QString::fromStdString(program));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("#!/bin/sh\nexec sleep 60\n");
+  f.close();
+  fs::permissions(program, fs::perms::owner_all);
+
+  frmMain m;
+  m.AVC1->SetProgramFolder(QString::fromStdString(dir));
+  m.show();
+  startGifRun(m, fakes, clip);
+  ASSERT_TRUE(m.Busy());
+  ASSERT_TRUE(m.Converting);
+  EXPECT_TRUE(m.Converting->Cmd_Cancel->isEnabled());
+  QTest::qWait(100);
+  m.close();  // refused while the run lasts
+  EXPECT_TRUE(m.isVisible());
+  m.Converting->Cmd_Cancel->click();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !m.Busy(); }, 1500));
+  EXPECT_TRUE(m.centralWidget()->isEnabled());
+  EXPECT_TRUE(fakes.boxes.shown.empty());
+  EXPECT_FALSE(m.c.Cmd_Panels[4]->isEnabled());
+  m.close();
+  fs::remove_all(dir);
+}
+
+TEST_F(MainWindow, AMissingFfmpegProgramIsReportedAndTheWindowComesBack) {
+  const std::string dir = std::string(KESTRAVA_TEST_TMP) + "/nofmpeg-" + std::to_string(getpid());
+  fs::create_directories(dir);
+  const std::string clip = makeClip(dir);
+  ASSERT_FALSE(clip.empty());
+  frmMain m;
+  m.AVC1->SetProgramFolder(QString::fromStdString(dir + "/empty"));
+  m.show();
+  startGifRun(m, fakes, clip);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !m.Busy(); }, 3000));
+  ASSERT_EQ(fakes.boxes.shown.size(), 1u);
+  EXPECT_NE(fakes.boxes.shown[0].text.find("avformat.dll"), std::string::npos);
+  EXPECT_TRUE(m.centralWidget()->isEnabled());
+  EXPECT_TRUE(m.Converting.isNull());
+  m.close();
+  fs::remove_all(dir);
+}
+
+}  // namespace
