@@ -2,6 +2,8 @@
 // commands, its unload, and one whole GIF road driven as a user would.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,13 +42,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_main_window";
-  static char* argv[] = {name, nullptr};
-  static QApplication a(argc, argv);
-  return a;
-}
+QApplication& app() { return TestApp(); }
 
 struct Fakes {
   shell::RecordingDesktop desktop;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,28 +27,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "test_converter_common";
-char* argv[] = {arg0, nullptr};
-
 class Gui : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) app_ = new QApplication(argc, argv);
+    app_ = &TestApp();
   }
   static inline QApplication* app_ = nullptr;
 };
 
-struct Scratch {
-  fs::path path;
-  explicit Scratch(const std::string& name)
-      : path(fs::path(KESTRAVA_TEST_TMP) / (name + "-" + std::to_string(::getpid()))) {
-    fs::create_directories(path);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
+struct ScratchFiles : ::Scratch {
+  using ::Scratch::Scratch;
   // A (sparse) file of `size` bytes.
   std::string File(const std::string& name, std::uintmax_t size) const {
     fs::path p = path / name;
@@ -83,7 +73,7 @@ TEST(FileSizeText, GroupsThousandsItself) {
 }
 
 TEST(FileSizeText, ReadsTheFileAndTheLocalesSeparator) {
-  Scratch dir("filesize");
+  ScratchFiles dir("filesize");
   QLocale saved;
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   EXPECT_EQ(Values::FileSizeText(dir.File("a", 1024)), "1,024 bytes");
@@ -175,7 +165,7 @@ TEST(HelpShow, OpensHelpChmOfTheProgramFolder) {
 }
 
 TEST(FileSystemModule, NamesMovesAndDeletes) {
-  Scratch dir("filesystem");
+  ScratchFiles dir("filesystem");
   std::string a = dir.File("tmp001.swf", 10), b = (dir.path / "tmp001.tmp").string();
   EXPECT_EQ(FileSystem::GetFileName(a), "tmp001.swf");
   EXPECT_EQ(FileSystem::GetSize(a), 10);

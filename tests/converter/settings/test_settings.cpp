@@ -1,6 +1,8 @@
 // The size panel (both variants) and the GIF settings dialog.
 #include <gtest/gtest.h>
 
+#include "tests/support/TestSupport.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,13 +22,7 @@
 
 namespace {
 
-QApplication& app() {
-  static int argc = 1;
-  static char name[] = "test_settings";
-  static char* argv[] = {name, nullptr};
-  static QApplication a(argc, argv);
-  return a;
-}
+QApplication& app() { return TestApp(); }
 
 struct Size {
   QString w, h;

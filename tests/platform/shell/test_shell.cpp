@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "tests/support/TestSupport.h"
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,29 +22,12 @@ using namespace shell;
 
 namespace {
 
-int argc = 1;
-char arg0[] = "test_shell";
-char* argv[] = {arg0, nullptr};
-
 class Shell : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (QApplication::instance() == nullptr) app_ = new QApplication(argc, argv);
+    app_ = &TestApp();
   }
   static inline QApplication* app_ = nullptr;
-};
-
-// A scratch folder of this test and process, removed afterwards.
-struct Scratch {
-  fs::path path;
-  explicit Scratch(const std::string& name)
-      : path(fs::path(KESTRAVA_TEST_TMP) / (name + "-" + std::to_string(::getpid()))) {
-    fs::create_directories(path);
-  }
-  ~Scratch() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
 };
 
 // Runs `act` on the next modal dialog once the event loop shows it.
