@@ -437,4 +437,98 @@ TEST_F(MainWindow, AMissingFfmpegProgramIsReportedAndTheWindowComesBack) {
   fs::remove_all(dir);
 }
 
+// A finished result of `format` as Save As sees it: two 4 x 3 frames over a known palette.
+void placeResult(frmMain& m, const char* format) {
+  Shared().OutputFormat = format;
+  m.Animation = std::make_unique<cGIF>();
+  for (std::int16_t n = 1; n <= 2; ++n) {
+    m.Animation->FrameInsert(n, 4, 3);
+    m.Animation->FrameDIBXOR(n)->lpBits()[0] = static_cast<std::uint8_t>(n);
+    m.Animation->FrameDisposalMethod(n, 3);
+  }
+  m.Animation->GlobalPaletteExists(true);
+  m.Animation->GlobalPaletteEntries(4);
+  m.c.Cmd_Panels[4]->setEnabled(true);
+  m.c.chkTransparent->setEnabled(true);
+}
+
+std::string readAll(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+}
+
+TEST_F(MainWindow, SaveAsWritesEachRoadsResult) {
+  Scratch dir("saveas");
+  frmMain m;
+  const std::string temp = Values::TempPath();
+  {
+    QFile swf(QString::fromStdString(temp + "tmp001.tmp"));
+    ASSERT_TRUE(swf.open(QIODevice::WriteOnly));
+    swf.write("FWS\x09 a finished movie");
+  }
+  struct Case {
+    const char* format;
+    std::string target;
+    bool answered;
+    bool fileExpected;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"GIF", (dir.path / "a.gif").string(), true, true, nullptr},
+      {"GIF", (dir.path / "cancelled.gif").string(), false, false, nullptr},
+      {"GIF", (dir.path / "no-such-folder" / "b.gif").string(), true, false, "Unexpected error!"},
+      {"SWF", (dir.path / "c.swf").string(), true, true, nullptr},
+      {"SWF", (dir.path / "no-such-folder" / "d.swf").string(), true, false, "Unexpected error!"},
+      {"FLV", (dir.path / "e.flv").string(), true, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    placeResult(m, c.format);
+    fakes.boxes.shown.clear();
+    if (c.answered) fakes.dialogs.answers.push_back({true, c.target, 1});
+    m.Cmd_Panels_Click(4);
+    EXPECT_EQ(fs::exists(c.target), c.fileExpected);
+    if (c.message) {
+      ASSERT_EQ(fakes.boxes.shown.size(), 1u);
+      EXPECT_EQ(fakes.boxes.shown[0].text, c.message);
+      EXPECT_EQ(fakes.boxes.shown[0].icon, shell::MsgIcon::Exclamation);
+    } else {
+      EXPECT_TRUE(fakes.boxes.shown.empty());
+    }
+  }
+  EXPECT_EQ(readAll((dir.path / "c.swf").string()), readAll(temp + "tmp001.tmp"));
+  cGIF back;
+  ASSERT_TRUE(back.LoadFromFile((dir.path / "a.gif").string()));
+  EXPECT_EQ(back.FramesCount(), 2);
+  const auto& gifFilter = fakes.dialogs.requests[0].filters;
+  ASSERT_EQ(gifFilter.size(), 1u);
+  EXPECT_EQ(gifFilter[0].patterns, std::vector<std::string>{"*.gif"});
+  EXPECT_EQ(fakes.dialogs.requests[0].flags, 2050u);
+  m.close();
+}
+
+TEST_F(MainWindow, TransparencyReachesEveryFrameAndLeavesWhenUnticked) {
+  frmMain m;
+  placeResult(m, "GIF");
+  m.c.chkTransparent->click();  // before any pick: index 0
+  for (std::int16_t n = 1; n <= 2; ++n) {
+    EXPECT_TRUE(m.Animation->FrameUseTransparentColor(n));
+    EXPECT_EQ(m.Animation->FrameTransparentColorIndex(n), 0);
+  }
+  EXPECT_TRUE(m.c.cmdPickColor->isEnabled());
+  m.c.cmdPickColor->click();
+  emit m.Canvas->MouseDown(2, 0, 0, 0);  // the right button picks nothing
+  emit m.Canvas->MouseMove(1, 0, 0, 0);  // frame 1's pixel (0, 0) holds index 1
+  emit m.Canvas->MouseMove(1, 0, 9, 9);  // outside
+  emit m.Canvas->MouseUp(1, 0, 9, 9);
+  EXPECT_EQ(m.TransparentIndex, 1);
+  EXPECT_FALSE(m.ColorPickMode);
+  for (std::int16_t n = 1; n <= 2; ++n) EXPECT_EQ(m.Animation->FrameTransparentColorIndex(n), 1);
+  m.c.chkTransparent->click();  // unticked
+  for (std::int16_t n = 1; n <= 2; ++n) EXPECT_FALSE(m.Animation->FrameUseTransparentColor(n));
+  EXPECT_FALSE(m.c.cmdPickColor->isEnabled());
+  EXPECT_EQ(m.TransparentIndex, 1);
+  m.close();
+}
+
 }  // namespace
