@@ -184,7 +184,11 @@ void frmMain::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
-  Unload();
+  // Unload lets pending events run once; a second close arriving then finds it done.
+  if (!unloaded_) {
+    unloaded_ = true;
+    Unload();
+  }
   e->accept();
 }
 

@@ -116,6 +116,7 @@ class frmMain : public QWidget {
   void SetBusy(bool busy);
   frmConverting& ProgressDialog();
   bool busy_ = false;
+  bool unloaded_ = false;
 
   // Result preview.
   void StartGIFPreview();

@@ -247,11 +247,16 @@ TEST_F(MainWindow, WithoutThePlayerTheNoticeComesBeforeTheMainWindow) {
         notice->Cmd_Download->click();
       } else if (auto* main = qobject_cast<frmMain*>(w)) {
         seen.push_back("main");
+        poll.stop();
         main->close();
       }
     }
   });
   poll.start(20);
+  QTimer giveUp;  // a hang would otherwise last until ctest's timeout
+  giveUp.setSingleShot(true);
+  QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  giveUp.start(20000);
   EXPECT_EQ(RegForm::Run(app(), ""), 5);
   Values::SetFlashProbe({});
   ASSERT_GE(seen.size(), 2u);
