@@ -47,15 +47,6 @@ Bytes OurAnimation() {
   return out;
 }
 
-gifread::EncFrame Frame(int w, int h, int colors, unsigned seed, bool interlaced = false) {
-  gifread::EncFrame f;
-  f.width = w;
-  f.height = h;
-  f.interlaced = interlaced;
-  f.pixels = gifread::TestPixels(w, h, colors, seed);
-  return f;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,9 +56,9 @@ int main(int argc, char** argv) {
   }
   const std::string read = argv[1], lzw = argv[2];
   bool ok = Write(read, "ours.gif", OurAnimation());
-  ok &= Write(read, "giflib-87a.gif", gifread::GiflibEncode({6, 4, 4, -1, false, {Frame(6, 4, 4, 1)}}));
+  ok &= Write(read, "giflib-87a.gif", gifread::GiflibEncode({6, 4, 4, -1, false, {gifread::TestFrame(6, 4, 4, 1)}}));
   {
-    gifread::EncGif g{20, 12, 0, 0, true, {Frame(9, 5, 8, 2), Frame(4, 3, 64, 3, true)}};
+    gifread::EncGif g{20, 12, 0, 0, true, {gifread::TestFrame(9, 5, 8, 2), gifread::TestFrame(4, 3, 64, 3, true)}};
     g.frames[0].localEntries = 8;
     g.frames[0].left = 3;
     g.frames[1].localEntries = 64;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "imaging/palette/RoundHalfEven.h"
+#include "imaging/common/Rounding.h"
 
 namespace mDither8bpp {
 namespace {

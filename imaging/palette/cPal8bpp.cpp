@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "imaging/palette/RoundHalfEven.h"
+#include "imaging/common/Rounding.h"
 
 namespace {
 

@@ -304,4 +304,14 @@ inline Bytes TestPixels(int width, int height, int colors, unsigned seed) {
   return p;
 }
 
+// A w x h frame of test pixels in `colors` colours.
+inline EncFrame TestFrame(int w, int h, int colors, unsigned seed, bool interlaced = false) {
+  EncFrame f;
+  f.width = w;
+  f.height = h;
+  f.interlaced = interlaced;
+  f.pixels = TestPixels(w, h, colors, seed);
+  return f;
+}
+
 }  // namespace gifread

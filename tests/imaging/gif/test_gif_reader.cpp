@@ -92,15 +92,6 @@ void ExpectReadsAsGiflib(const Bytes& file) {
   }
 }
 
-gifread::EncFrame Frame(int w, int h, int colors, unsigned seed, bool interlaced = false) {
-  gifread::EncFrame f;
-  f.width = w;
-  f.height = h;
-  f.interlaced = interlaced;
-  f.pixels = gifread::TestPixels(w, h, colors, seed);
-  return f;
-}
-
 // One frame of `pixels` (w x h) with a 4-entry global table and minimum code size 2.
 Bytes OneFrame(int w, int h, const Bytes& codes, int minCodeSize = 2) {
   return GifBytes().Header().Screen(w, h, 0x81).Table(4).Image(0, 0, w, h).Data(minCodeSize, codes).Trailer();
@@ -212,18 +203,18 @@ std::vector<GiflibCase> GiflibCases() {
   std::vector<GiflibCase> cases;
   auto add = [&](const char* name, gifread::EncGif g) { cases.push_back({name, std::move(g)}); };
   {
-    gifread::EncGif g{40, 30, 256, 0, true, {Frame(40, 30, 256, 1), Frame(40, 30, 256, 2), Frame(40, 30, 256, 3)}};
+    gifread::EncGif g{40, 30, 256, 0, true, {gifread::TestFrame(40, 30, 256, 1), gifread::TestFrame(40, 30, 256, 2), gifread::TestFrame(40, 30, 256, 3)}};
     g.frames[1].transparent = 5;
     g.frames[1].delay = 7;
     g.frames[2].disposal = 2;
     add("three frames, 256 colours", g);
   }
-  add("two colours", {16, 9, 2, -1, true, {Frame(16, 9, 2, 4)}});
-  add("one pixel", {1, 1, 4, -1, true, {Frame(1, 1, 4, 5)}});
-  add("87a without extensions", {12, 12, 16, -1, false, {Frame(12, 12, 16, 6), Frame(12, 12, 16, 7)}});
-  for (int h : {1, 2, 3, 4, 5, 9, 10, 17}) add("interlaced", {6, h, 8, -1, true, {Frame(6, h, 8, unsigned(h), true)}});
+  add("two colours", {16, 9, 2, -1, true, {gifread::TestFrame(16, 9, 2, 4)}});
+  add("one pixel", {1, 1, 4, -1, true, {gifread::TestFrame(1, 1, 4, 5)}});
+  add("87a without extensions", {12, 12, 16, -1, false, {gifread::TestFrame(12, 12, 16, 6), gifread::TestFrame(12, 12, 16, 7)}});
+  for (int h : {1, 2, 3, 4, 5, 9, 10, 17}) add("interlaced", {6, h, 8, -1, true, {gifread::TestFrame(6, h, 8, unsigned(h), true)}});
   {
-    gifread::EncGif g{30, 20, 0, -1, true, {Frame(10, 6, 16, 8), Frame(13, 5, 128, 9, true)}};
+    gifread::EncGif g{30, 20, 0, -1, true, {gifread::TestFrame(10, 6, 16, 8), gifread::TestFrame(13, 5, 128, 9, true)}};
     g.frames[0].localEntries = 16;
     g.frames[0].left = 3;
     g.frames[0].top = 2;
@@ -232,7 +223,7 @@ std::vector<GiflibCase> GiflibCases() {
     g.frames[1].top = 15;
     add("local tables, offsets", g);
   }
-  add("noise fills the table", {200, 150, 256, -1, true, {Frame(200, 150, 256, 10)}});
+  add("noise fills the table", {200, 150, 256, -1, true, {gifread::TestFrame(200, 150, 256, 10)}});
   return cases;
 }
 
@@ -364,13 +355,13 @@ TEST(GifReaderGifsicle, FilesWrittenByGifsicleReadAsGiflibReadsThem) {
   if (!HaveGifsicle()) GTEST_SKIP() << "gifsicle is not installed";
   TestDir dir;
   gifread::EncGif source{64, 48, 256, 0, true, {}};
-  for (unsigned i = 0; i < 4; ++i) source.frames.push_back(Frame(64, 48, 200, i));
+  for (unsigned i = 0; i < 4; ++i) source.frames.push_back(gifread::TestFrame(64, 48, 200, i));
   source.frames[2].pixels = source.frames[1].pixels;  // a frame that changes nothing
   for (int i = 0; i < 200; ++i) source.frames[3].pixels[std::size_t(i)] = 7;
   WriteFile(dir.file("in.gif"), gifread::GiflibEncode(source));
-  gifread::EncGif small{5, 4, 8, -1, true, {Frame(5, 3, 8, 1), Frame(5, 4, 8, 2)}};
+  gifread::EncGif small{5, 4, 8, -1, true, {gifread::TestFrame(5, 3, 8, 1), gifread::TestFrame(5, 4, 8, 2)}};
   WriteFile(dir.file("small.gif"), gifread::GiflibEncode(small));
-  gifread::EncGif noise{320, 240, 256, -1, true, {Frame(320, 240, 256, 3)}};
+  gifread::EncGif noise{320, 240, 256, -1, true, {gifread::TestFrame(320, 240, 256, 3)}};
   for (auto& p : noise.frames[0].pixels) p = std::uint8_t(std::rand());
   WriteFile(dir.file("noise.gif"), gifread::GiflibEncode(noise));
 
@@ -632,7 +623,7 @@ TEST(GifReaderLimits, NoMoreFramesThanSixteenBitNumbersReach) {
 // ---- damaged input ----
 
 Bytes ThreeFrameFile() {
-  gifread::EncGif g{30, 20, 64, 2, true, {Frame(30, 20, 64, 1), Frame(12, 9, 64, 2, true), Frame(30, 20, 64, 3)}};
+  gifread::EncGif g{30, 20, 64, 2, true, {gifread::TestFrame(30, 20, 64, 1), gifread::TestFrame(12, 9, 64, 2, true), gifread::TestFrame(30, 20, 64, 3)}};
   g.frames[1].left = 5;
   g.frames[1].transparent = 3;
   g.frames[2].localEntries = 64;
