@@ -14,7 +14,7 @@
 #include <QTimer>
 
 #include "converter/app/frmConverting.h"
-#include "converter/common/HelpShow.h"
+#include "common/help/HelpShow.h"
 #include "converter/common/Values.h"
 #include "converter/common/WebSite.h"
 #include "converter/common/frmAbout.h"

@@ -15,7 +15,7 @@
 #include "converter/app/frmMain.h"
 #include "converter/common/Values.h"
 #include "converter/runner/AVC.h"
-#include "converter/settings/DigitsBox.h"
+#include "common/sizeboxes/DigitsBox.h"
 #include "converter/settings/SizePanel.h"
 #include "converter/settings/UpDown.h"
 #include "converter/settings/frmConvertSetting.h"

@@ -2,7 +2,7 @@
 #include <QApplication>
 
 #include "converter/app/RegForm.h"
-#include "converter/common/Fonts.h"
+#include "common/fonts/Fonts.h"
 #include "converter/common/Values.h"
 #include "platform/shell/MessageBoxes.h"
 #include "platform/swf/SwfAvailable.h"

@@ -2,14 +2,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
-#include <QPixmap>
-#include <limits>
 
-#include "converter/settings/DigitsBox.h"
+#include "common/sizeboxes/DigitsBox.h"
+#include "common/sizeboxes/PercentList.h"
 #include "converter/settings/UpDown.h"
 #include "imaging/common/Rounding.h"
 
@@ -17,22 +14,6 @@ namespace {
 
 const char* const kPresets[] = {"Custom Size", "160 x 120", "176 x 144", "320 x 240", "352 x 288", "640 x 480"};
 const int kPresetSizes[][2] = {{160, 120}, {176, 144}, {320, 240}, {352, 288}, {640, 480}};
-const char* const kPercents[] = {"10%", "25%", "50%", "75%", "100%", "125%", "150%", "175%", "200%"};
-
-bool fitsInt16(double v) {
-  return v >= std::numeric_limits<std::int16_t>::min() && v <= std::numeric_limits<std::int16_t>::max();
-}
-
-QPixmap linkPicture() {
-  QPixmap p(14, 34);
-  p.fill(Qt::transparent);
-  QPainter g(&p);
-  g.setPen(QPen(QColor(80, 80, 80), 2));
-  g.drawLine(1, 4, 8, 4);
-  g.drawLine(8, 4, 8, 30);
-  g.drawLine(1, 30, 8, 30);
-  return p;
-}
 
 }  // namespace
 
@@ -54,7 +35,7 @@ SizePanel::SizePanel(Variant variant, QWidget* parent) : QGroupBox(parent), vari
   Spin_HeightGif->setGeometry(134, 56, 16, 22);
   Image_Link = new QLabel(this);
   Image_Link->setGeometry(154, 30, 14, 34);
-  Image_Link->setPixmap(linkPicture());
+  Image_Link->setPixmap(LinkPicture());
   Image_Link->setVisible(false);
   chkAspectRatio = new QCheckBox("Constrain Proportions", this);
   chkAspectRatio->setGeometry(16, 88, 160, 17);
@@ -67,7 +48,7 @@ SizePanel::SizePanel(Variant variant, QWidget* parent) : QGroupBox(parent), vari
   lblQuick->setGeometry(316, 20, 100, 17);
   cbQuick = new QComboBox(this);
   cbQuick->setEditable(true);
-  cbQuick->setInsertPolicy(QComboBox::NoInsert);
+  quick_ = new PercentList(cbQuick, [this](double percent) { WriteScaled(percent); });
   cbQuick->setGeometry(316, 38, 90, 22);
 
   // Values above 32767 do not fit the animation's 16-bit sizes; the SWF boxes are
@@ -87,9 +68,6 @@ SizePanel::SizePanel(Variant variant, QWidget* parent) : QGroupBox(parent), vari
   });
   connect(chkAspectRatio, &QCheckBox::toggled, this, [this] { AspectClicked(); });
   connect(Combo_Preset, &QComboBox::activated, this, [this](int i) { PresetChosen(i); });
-  connect(cbQuick, &QComboBox::activated, this, [this](int i) { QuickChosen(i); });
-  connect(cbQuick->lineEdit(), &QLineEdit::textEdited, this, [this] { QuickChanged(); });
-  cbQuick->lineEdit()->installEventFilter(this);
 }
 
 void SizePanel::Start(std::int32_t sourceWidth, std::int16_t sourceHeight) {
@@ -113,21 +91,16 @@ void SizePanel::Start(std::int32_t sourceWidth, std::int16_t sourceHeight) {
   for (const char* p : kPresets) Combo_Preset->addItem(p);
   Combo_Preset->setCurrentIndex(0);
   PresetChosen(0);
-  cbQuick->clear();
-  for (const char* p : kPercents) cbQuick->addItem(p);
-  cbQuick->setCurrentIndex(4);
-  QuickChosen(4);
+  quick_->Fill();
+  quick_->Choose(4);
 }
 
 // The change handling of one size box; the other box runs it with the roles exchanged.
 void SizePanel::SizeChanged(DigitsBox* box, UpDown* spin, DigitsBox* other, bool& mine, const bool& theirs,
                             double fromBase, double toBase) {
-  if (LeadingNumber(box->text()) == 0) {
-    box->setText("1");  // runs this handling again, nested
-    box->setSelection(0, 1);
-  }
+  OneForZero(box);
   const double value = LeadingNumber(box->text());
-  if (!fitsInt16(value)) return;  // the proportional and the up-down updates are skipped
+  if (!FitsInt16(value)) return;  // the proportional and the up-down updates are skipped
   if (chkAspectRatio->isChecked() && !theirs && fromBase != 0) {
     mine = true;
     other->setText(QString::number(RoundHalfEven(value / fromBase * toBase)));
@@ -145,39 +118,7 @@ void SizePanel::PresetChosen(int index) {
   TxtHeightGif->setText(QString::number(kPresetSizes[index - 1][1]));
 }
 
-void SizePanel::QuickChosen(int index) {
-  QString text = cbQuick->itemText(index);
-  text.chop(1);
-  WriteScaled(text.toDouble());
-}
-
 void SizePanel::WriteScaled(double percent) {
-  const float f = static_cast<float>(percent / 100);
-  TxtWidthGif->setText(QString::number(RoundHalfEven(double(f) * w)));
-  TxtHeightGif->setText(QString::number(RoundHalfEven(double(f) * H)));
-}
-
-bool SizePanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == cbQuick->lineEdit() && event->type() == QEvent::KeyPress) {
-    auto* e = static_cast<QKeyEvent*>(event);
-    const QString t = e->text();
-    if (t.isEmpty() || e->key() == Qt::Key_Delete) return false;  // caret keys pass
-    const QChar c = t.at(0);
-    const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    const bool backspace = c == QLatin1Char('\b');
-    const QString before = cbQuick->lineEdit()->text();
-    const bool full = LeadingNumber(before) > 200 || before.size() > 4;
-    return !(digit || backspace) || full;  // true drops the key
-  }
-  return QGroupBox::eventFilter(watched, event);
-}
-
-void SizePanel::QuickChanged() {
-  QLineEdit* edit = cbQuick->lineEdit();
-  if (LeadingNumber(edit->text()) > 200) {
-    edit->setText("200");
-    QuickChanged();  // a program write runs the change handling once more
-    edit->setSelection(0, 3);
-  }
-  WriteScaled(LeadingNumber(edit->text()));
+  TxtWidthGif->setText(QString::number(ScaledSize(percent, w)));
+  TxtHeightGif->setText(QString::number(ScaledSize(percent, H)));
 }

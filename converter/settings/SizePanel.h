@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class DigitsBox;
+class PercentList;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -46,13 +47,10 @@ class SizePanel : public QGroupBox {
                    double fromBase, double toBase);
   void AspectClicked();
   void PresetChosen(int index);
-  void QuickChosen(int index);
-  void QuickKey(QKeyEvent* e);
-  void QuickChanged();
   void WriteScaled(double percent);
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
   Variant variant_;
+  PercentList* quick_;
   std::int32_t w = 0;
   std::int32_t H = 0;
   bool chgW = false;

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFontInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
@@ -14,8 +13,6 @@
 #include <fstream>
 
 #include "converter/common/FileSystem.h"
-#include "converter/common/Fonts.h"
-#include "converter/common/HelpShow.h"
 #include "converter/common/Values.h"
 #include "converter/common/WebSite.h"
 #include "converter/common/frmAbout.h"
@@ -155,15 +152,6 @@ TEST(WebSite, OpensTheFivePagesByNumber) {
   EXPECT_EQ(WebSite::PageAddress(255), "");
 }
 
-TEST(HelpShow, OpensHelpChmOfTheProgramFolder) {
-  shell::RecordingDesktop desktop;
-  shell::ScopedInstall<shell::Desktop> installed(desktop);
-  HelpShow::ShowHelp();
-  ASSERT_EQ(desktop.files.size(), 1u);
-  EXPECT_EQ(desktop.files[0], shell::ProgramFolder() + "/Help.chm");
-  EXPECT_TRUE(desktop.urls.empty());
-}
-
 TEST(FileSystemModule, NamesMovesAndDeletes) {
   ScratchFiles dir("filesystem");
   std::string a = dir.File("tmp001.swf", 10), b = (dir.path / "tmp001.tmp").string();
@@ -180,15 +168,6 @@ TEST(FileSystemModule, NamesMovesAndDeletes) {
   EXPECT_TRUE(FileSystem::DeleteFile(b));
   EXPECT_TRUE(FileSystem::DeleteFile(b));  // a missing file is no error
   EXPECT_FALSE(FileSystem::GetTypeName("clip.avi").empty());
-}
-
-TEST_F(Gui, FontSubstitutesAreMetricCompatible) {
-  installFontSubstitutes();
-  EXPECT_EQ(QFontInfo(QFont("Arial")).family(), QStringLiteral("Liberation Sans"));
-  EXPECT_EQ(QFontInfo(QFont("Tahoma")).family(), QStringLiteral("Liberation Sans"));
-  QFontInfo mono(QFont("Courier New"));
-  EXPECT_EQ(mono.family(), QStringLiteral("Liberation Mono"));
-  EXPECT_TRUE(mono.fixedPitch());
 }
 
 TEST_F(Gui, AboutBoxShowsTheVersionAndOpensTheHomePage) {

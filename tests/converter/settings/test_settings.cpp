@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QtTest/QTest>
 
-#include "converter/settings/DigitsBox.h"
+#include "common/sizeboxes/DigitsBox.h"
 #include "converter/settings/SizePanel.h"
 #include "converter/settings/UpDown.h"
 #include "converter/settings/frmConvertSetting.h"

@@ -1,4 +1,4 @@
-#include "converter/settings/DigitsBox.h"
+#include "common/sizeboxes/DigitsBox.h"
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -42,3 +42,11 @@ double LeadingNumber(const QString& text) {
   }
   return v;
 }
+
+void OneForZero(QLineEdit* box) {
+  if (LeadingNumber(box->text()) != 0) return;
+  box->setText("1");
+  box->setSelection(0, 1);
+}
+
+bool FitsInt16(double v) { return v >= -32768 && v <= 32767; }

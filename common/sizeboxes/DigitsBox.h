@@ -17,3 +17,11 @@ class DigitsBox : public QLineEdit {
 
 // The number formed by the digits at the start of a text; 0 when it starts with none.
 double LeadingNumber(const QString& text);
+
+// The first rule of every size box's change handling: a box whose leading number is 0
+// (an emptied box) becomes "1" with that character selected; the write runs the box's
+// change handling again, nested.
+void OneForZero(QLineEdit* box);
+
+// Whether a number fits the 16-bit sizes of the images the boxes feed.
+bool FitsInt16(double v);

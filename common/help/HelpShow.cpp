@@ -1,4 +1,4 @@
-#include "converter/common/HelpShow.h"
+#include "common/help/HelpShow.h"
 
 #include "platform/shell/Desktop.h"
 #include "platform/shell/Folders.h"

@@ -1,4 +1,4 @@
-#include "converter/common/Fonts.h"
+#include "common/fonts/Fonts.h"
 
 #include <QFont>
 
