@@ -273,7 +273,7 @@ void frmMain::ConnectHandlers() {
   connect(c.Slider_Gif, &QSlider::valueChanged, this, [this] {
     if (!writingSliderGif_) Slider_Gif_Change();
   });
-  connect(c.Slider_Gif, &QSlider::sliderPressed, this, [this] { Slider_Gif_MouseDown(); });
+  c.Slider_Gif->installEventFilter(this);  // its presses: eventFilter
   connect(Timer_Possition, &QTimer::timeout, this, [this] { Timer_Possition_Timer(); });
   connect(Timer_SWF, &QTimer::timeout, this, [this] { Timer_SWF_Timer(); });
   connect(tmrDelay, &QTimer::timeout, this, [this] { tmrDelay_Timer(); });

@@ -82,8 +82,14 @@ class frmMain : public QWidget {
   // True while a conversion or an import runs: the window refuses to close then.
   bool Busy() const { return busy_; }
 
+  // The result pane, as the conversion roads and transparency picking drive it.
+  void StartGIFPreview();
+  void ShowPreviewFrame();
+  void ShowGIFInfo();
+
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   QMenuBar* menuBar_ = nullptr;
@@ -101,6 +107,7 @@ class frmMain : public QWidget {
   void Slider_Avi_Change(int value);
   void Timer_Possition_Timer();
   void Snapshot();
+  QTimer* snapshotDeletion_ = nullptr;  // one pending deletion of the snapshot file
   bool lastOpenSucceeded_ = false;
   bool writingSliderAvi_ = false;
 
@@ -111,7 +118,6 @@ class frmMain : public QWidget {
   void AVC1_Complete();
   void AVC1_Error(const QString& message);
   void BuildGIF();
-  void ShowGIFInfo();
   void EndRun();
   void SetBusy(bool busy);
   frmConverting& ProgressDialog();
@@ -119,8 +125,7 @@ class frmMain : public QWidget {
   bool unloaded_ = false;
 
   // Result preview.
-  void StartGIFPreview();
-  void ShowPreviewFrame();
+  void ClearResultPane();
   void ReleasePreview();
   void tmrDelay_Timer();
   void Timer_SWF_Timer();

@@ -129,17 +129,27 @@ void buildSourcePane(QWidget* p, frmMainControls& c) {
   c.Shape2 = outline(p, 8, 8, 327, 385);
 }
 
+// The side panel's buttons keep their design width whatever the desktop's font: their
+// captions are set in the designed face, which the program maps to a font it ships.
+QPushButton* panelButton(QWidget* parent, const char* text, int top) {
+  QPushButton* b = button(parent, text, 344, top, 119, 33);
+  QFont f("Tahoma");
+  f.setPointSizeF(8.25);
+  b->setFont(f);
+  return b;
+}
+
 void buildSidePanel(QWidget* p, frmMainControls& c) {
   const char* captions[5] = {"Open", "Convert to GIF", "Convert to SWF", "Convert to FLV", "Save As..."};
   const int tops[5] = {16, 56, 96, 448, 136};
   for (int i = 0; i < 5; ++i) {
-    c.Cmd_Panels[i] = button(p, captions[i], 344, tops[i], 119, 33);
+    c.Cmd_Panels[i] = panelButton(p, captions[i], tops[i]);
     c.Cmd_Panels[i]->setEnabled(i == 0);
   }
   c.Cmd_Panels[3]->setVisible(false);
   c.chkTransparent = check(p, "Transparency", 352, 200, 105, 17);
   c.chkTransparent->setEnabled(false);
-  c.cmdPickColor = button(p, "Pick Color", 344, 232, 119, 33);
+  c.cmdPickColor = panelButton(p, "Pick Color", 232);
   c.cmdPickColor->setEnabled(false);
   c.Shape_Pickcolor = outline(p, 334, 184, 139, 97);
   c.Chk_OptimizeGif = check(p, "Optimize Color", 352, 496, 105, 17);

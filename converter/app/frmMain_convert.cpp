@@ -138,6 +138,7 @@ void frmMain::BuildGIF() {
   tmrDelay->stop();
   if (!Animation) Animation = std::make_unique<cGIF>();
   Animation->Destroy();
+  ClearResultPane();
   c.chkTransparent->setEnabled(true);
   c.chkTransparent->setChecked(false);
   c.cmdPickColor->setEnabled(false);
@@ -173,6 +174,7 @@ void frmMain::BuildGIF() {
     c.chkTransparent->setEnabled(false);
     c.Cmd_Panels[4]->setEnabled(false);
     mnuFiles[7]->setEnabled(false);
+    delete Converting.data();  // the message does not stand over "Creating..."
     shell::MsgBox("Can not support this file.", shell::MsgIcon::Exclamation);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }

@@ -1,7 +1,9 @@
 // The result pane: the GIF player with its frame timer and disposal into the back
 // buffer, and the SWF player's position poll; both share the buttons and the slider.
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -147,6 +149,12 @@ void frmMain::Slider_Gif_Change() {
   }
 }
 
+// Any press on the slider counts, on its groove as well as on its handle.
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == c.Slider_Gif && event->type() == QEvent::MouseButtonPress) Slider_Gif_MouseDown();
+  return QWidget::eventFilter(watched, event);
+}
+
 void frmMain::Slider_Gif_MouseDown() {
   if (Shared().OutputFormat == "SWF") Timer_SWF->stop();
   if (isGif()) tmrDelay->stop();
@@ -161,6 +169,21 @@ void frmMain::Timer_SWF_Timer() {
   ShockwaveFlash->Loop(c.Chk_Repeat->isChecked());
   c.Chk_Repeat->setChecked(ShockwaveFlash->Loop());
   if (frame == c.Slider_Gif->value() && !ShockwaveFlash->Loop()) Gif_Control_Click(2);
+}
+
+// The animation is gone: the pane, its frame counter and the information text go back to
+// showing nothing, so that no picture of it outlives what Save As would write.
+void frmMain::ClearResultPane() {
+  tmrDelay->stop();
+  PreviewFrameCount = 0;
+  Canvas->DIB.Destroy();
+  Canvas->Resize();
+  Canvas->Repaint();
+  writingSliderGif_ = true;
+  c.Slider_Gif->setMaximum(0);
+  writingSliderGif_ = false;
+  c.lbl_CurrentFrame->setText("Frame : 0");
+  c.Txt_InfoSave->clear();
 }
 
 void frmMain::ReleasePreview() {

@@ -148,5 +148,13 @@ void frmMain::Snapshot() {
   if (QFileInfo(QString::fromStdString(editor)).isExecutable())
     shell::Desktop::Current().StartProgram(editor, {path.toStdString()});
   // The editor reads the picture within this time; the window keeps running meanwhile.
-  QTimer::singleShot(2000, this, [path] { QFile::remove(path); });
+  // One deletion waits for the file: a new snapshot restarts it, so the editor started
+  // for that one gets the whole time too.
+  if (!snapshotDeletion_) {
+    snapshotDeletion_ = new QTimer(this);
+    snapshotDeletion_->setSingleShot(true);
+    snapshotDeletion_->setInterval(2000);
+    connect(snapshotDeletion_, &QTimer::timeout, this, [path] { QFile::remove(path); });
+  }
+  snapshotDeletion_->start();
 }

@@ -3,15 +3,12 @@
 
 #include "converter/app/RegForm.h"
 #include "common/fonts/Fonts.h"
-#include "converter/common/Values.h"
 #include "platform/shell/MessageBoxes.h"
-#include "platform/swf/SwfAvailable.h"
 
 int main(int argc, char** argv) {
   const std::string commandLine = RegForm::CommandLineText(argc, argv);
   QApplication app(argc, argv);
   installFontSubstitutes();
   shell::SetProgramTitle("Kestrava");
-  Values::SetFlashProbe([] { return swf::swfPlayerAvailable(); });
   return RegForm::Run(app, commandLine);
 }

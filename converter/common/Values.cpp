@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/shell/Folders.h"
+#include "platform/swf/SwfAvailable.h"
 
 namespace Values {
 namespace {
@@ -50,7 +51,7 @@ std::string FileSizeText(const std::string& path) {
 
 bool FlashInstalled() {
   const std::function<bool()>& probe = FlashProbe();
-  return probe ? probe() : false;
+  return probe ? probe() : swf::swfPlayerAvailable();
 }
 
 void SetFlashProbe(std::function<bool()> probe) { FlashProbe() = std::move(probe); }

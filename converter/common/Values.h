@@ -22,10 +22,9 @@ std::string FileSizeText(std::int64_t bytes, const std::string& thousandsSeparat
 // Digits grouped by three from the right: 1234567 gives "1,234,567" for ",".
 std::string GroupThousands(std::int64_t n, const std::string& thousandsSeparator);
 
-// True when the SWF player can work. Asks the installed probe; without one, false.
+// True when the SWF player can show the movies FFmpeg writes in this build.
 bool FlashInstalled();
-// The probe FlashInstalled asks (the program installs the player's check; tests make it
-// answer false). An empty function removes it.
+// Replaces that check (tests make it answer false). An empty function restores it.
 void SetFlashProbe(std::function<bool()> probe);
 
 }  // namespace Values

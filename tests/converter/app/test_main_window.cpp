@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 
+#include "MainWindowSupport.h"
 #include "tests/support/TestSupport.h"
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -22,8 +24,10 @@
 #include <QtTest/QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include "common/fonts/Fonts.h"
 #include "converter/app/RegForm.h"
 #include "converter/app/frmConverting.h"
 #include "converter/app/frmFlashMsg.h"
@@ -43,24 +47,6 @@ namespace fs = std::filesystem;
 namespace {
 
 QApplication& app() { return TestApp(); }
-
-struct Fakes {
-  shell::RecordingDesktop desktop;
-  shell::RecordingMessageBoxes boxes;
-  shell::ScriptedFileDialogs dialogs;
-  shell::ScopedInstall<shell::Desktop> d{desktop};
-  shell::ScopedInstall<shell::MessageBoxes> m{boxes};
-  shell::ScopedInstall<shell::FileDialogs> f{dialogs};
-};
-
-class MainWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    app();
-    Shared() = ConverterState{};
-  }
-  Fakes fakes;
-};
 
 struct Place {
   const char* name;
@@ -289,26 +275,6 @@ TEST(Program, AnyArgumentEndsItWithExitCode5) {
 
 // ---- the whole GIF road ----
 
-std::string makeClip(const std::string& dir) {
-  const std::string clip = dir + "/clip.avi";
-  const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=320x240:rate=10 -t 2 "
-                          "-c:v mpeg4 '" + clip + "'";
-  return std::system(cmd.c_str()) == 0 ? clip : "";
-}
-
-// Runs `act` once the settings dialog is shown (modal), from the event loop.
-void whenSettingsShown(frmMain& m, std::function<void(frmConvertSetting&)> act) {
-  auto* poll = new QTimer(&m);
-  QObject::connect(poll, &QTimer::timeout, [&m, poll, act] {
-    if (m.ConvertSetting && m.ConvertSetting->isVisible()) {
-      poll->stop();
-      poll->deleteLater();
-      act(*m.ConvertSetting);
-    }
-  });
-  poll->start(20);
-}
-
 TEST_F(MainWindow, AClipBecomesAPickedTransparentGifOnDisk) {
   const std::string dir = std::string(KESTRAVA_TEST_TMP) + "/road-" + std::to_string(getpid());
   fs::create_directories(dir);
@@ -380,34 +346,19 @@ TEST_F(MainWindow, AClipBecomesAPickedTransparentGifOnDisk) {
   fs::remove_all(dir);
 }
 
-// Opens the clip and starts a GIF conversion at 160 x 120 with the dialog's defaults.
-void startGifRun(frmMain& m, Fakes& fakes, const std::string& clip) {
-  fakes.dialogs.answers.push_back({true, clip, 1});
-  m.Cmd_Panels_Click(0);
-  whenSettingsShown(m, [](frmConvertSetting& s) {
-    s.Frame_Size->Combo_Preset->setCurrentIndex(1);
-    emit s.Frame_Size->Combo_Preset->activated(1);
-    s.Cmd_Convert->click();
-  });
-  m.Cmd_Panels_Click(1);
-}
-
 TEST_F(MainWindow, StopEndsTheRunWithoutAMessage) {
   const std::string dir = std::string(KESTRAVA_TEST_TMP) + "/stop-" + std::to_string(getpid());
   fs::create_directories(dir);
   const std::string clip = makeClip(dir);
   ASSERT_FALSE(clip.empty());
   // A stand-in for the FFmpeg program that would run for a minute.
-  const std::string program = dir + "/avformat.dll";
-  QFile f(QString::fromStdString(program));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write("#!/bin/sh\nexec sleep 60\n");
-  f.close();
-  fs::permissions(program, fs::perms::owner_all);
+  writeFfmpegStandIn(dir, "exec sleep 60\n");
 
   frmMain m;
   m.AVC1->SetProgramFolder(QString::fromStdString(dir));
   m.show();
+  placeResult(m, "GIF");  // the last run's result, which Save As would write
+  const cGIF* last = m.Animation.get();
   startGifRun(m, fakes, clip);
   ASSERT_TRUE(m.Busy());
   ASSERT_TRUE(m.Converting);
@@ -419,7 +370,10 @@ TEST_F(MainWindow, StopEndsTheRunWithoutAMessage) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !m.Busy(); }, 1500));
   EXPECT_TRUE(m.centralWidget()->isEnabled());
   EXPECT_TRUE(fakes.boxes.shown.empty());
-  EXPECT_FALSE(m.c.Cmd_Panels[4]->isEnabled());
+  EXPECT_TRUE(m.c.Cmd_Panels[4]->isEnabled());
+  EXPECT_TRUE(m.mnuFiles[7]->isEnabled());
+  EXPECT_EQ(m.Animation.get(), last);
+  EXPECT_EQ(m.Animation->FramesCount(), 2);
   m.close();
   fs::remove_all(dir);
 }
@@ -440,26 +394,6 @@ TEST_F(MainWindow, AMissingFfmpegProgramIsReportedAndTheWindowComesBack) {
   EXPECT_TRUE(m.Converting.isNull());
   m.close();
   fs::remove_all(dir);
-}
-
-// A finished result of `format` as Save As sees it: two 4 x 3 frames over a known palette.
-void placeResult(frmMain& m, const char* format) {
-  Shared().OutputFormat = format;
-  m.Animation = std::make_unique<cGIF>();
-  for (std::int16_t n = 1; n <= 2; ++n) {
-    m.Animation->FrameInsert(n, 4, 3);
-    m.Animation->FrameDIBXOR(n)->lpBits()[0] = static_cast<std::uint8_t>(n);
-    m.Animation->FrameDisposalMethod(n, 3);
-  }
-  m.Animation->GlobalPaletteExists(true);
-  m.Animation->GlobalPaletteEntries(4);
-  m.c.Cmd_Panels[4]->setEnabled(true);
-  m.c.chkTransparent->setEnabled(true);
-}
-
-std::string readAll(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
 
 TEST_F(MainWindow, SaveAsWritesEachRoadsResult) {
@@ -534,6 +468,95 @@ TEST_F(MainWindow, TransparencyReachesEveryFrameAndLeavesWhenUnticked) {
   EXPECT_FALSE(m.c.cmdPickColor->isEnabled());
   EXPECT_EQ(m.TransparentIndex, 1);
   m.close();
+}
+
+// The copy reaches the target by one rename of a file of its own: whatever else lies in
+// the folder, a "<target>.part" of the user's included, stays as it was.
+TEST_F(MainWindow, SaveAsOfASwfReplacesOnlyTheTarget) {
+  Scratch dir("saveswf");
+  frmMain m;
+  const std::string movie = Values::TempPath() + "tmp001.tmp";
+  auto write = [](const fs::path& path, const char* text) {
+    QFile f(QString::fromStdString(path.string()));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text);
+  };
+  write(movie, "FWS\x09 the new movie");
+  const fs::path target = dir.path / "movie.swf";
+  const fs::path part = dir.path / "movie.swf.part";
+  write(target, "the old movie");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  write(part, "the user's own download");
+  auto names = [&] {
+    std::set<std::string> found;
+    for (const auto& e : fs::directory_iterator(dir.path)) found.insert(e.path().filename().string());
+    return found;
+  };
+
+  placeResult(m, "SWF");
+  fakes.dialogs.answers.push_back({true, target.string(), 1});
+  m.Cmd_Panels_Click(4);
+  EXPECT_TRUE(fakes.boxes.shown.empty());
+  EXPECT_EQ(readAll(target.string()), readAll(movie));
+  EXPECT_EQ(readAll(part.string()), "the user's own download");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(names(), (std::set<std::string>{"movie.swf", "movie.swf.part"}));
+
+  // A target that cannot be replaced (a folder) stays, with nothing left beside it.
+  const fs::path folder = dir.path / "folder.swf";
+  fs::create_directories(folder / "inside");
+  fakes.dialogs.answers.push_back({true, folder.string(), 1});
+  m.Cmd_Panels_Click(4);
+  ASSERT_EQ(fakes.boxes.shown.size(), 1u);
+  EXPECT_EQ(fakes.boxes.shown[0].text, "Unexpected error!");
+  EXPECT_TRUE(fs::is_directory(folder / "inside"));
+  EXPECT_EQ(names(), (std::set<std::string>{"folder.swf", "movie.swf", "movie.swf.part"}));
+  m.close();
+}
+
+// Each snapshot's file waits its whole 2 s for the editor, also when another snapshot
+// came within the time of the first.
+TEST_F(MainWindow, ASecondSnapshotRestartsTheWaitBeforeItsFileGoes) {
+  Scratch dir("snapshot");
+  const std::string clip = makeClip(dir.path.string());
+  ASSERT_FALSE(clip.empty());
+  frmMain m;
+  m.show();
+  fakes.dialogs.answers.push_back({true, clip, 1});
+  m.Cmd_Panels_Click(0);
+  ASSERT_TRUE(m.c.Avi_Control[3]->isEnabled());
+  const std::string picture = Values::TempPath() + "tmp0001.bmp";
+  m.Avi_Control_Click(3);
+  ASSERT_TRUE(fs::exists(picture));
+  QTest::qWait(1000);
+  m.Avi_Control_Click(3);
+  QTest::qWait(1500);  // the first snapshot's time is over, the second's is not
+  EXPECT_TRUE(fs::exists(picture));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(picture); }, 3000));
+  m.close();
+}
+
+// The side panel's captions fit their buttons also where the desktop's font is larger
+// than the design's.
+TEST_F(MainWindow, SidePanelCaptionsFitTheirButtons) {
+  installFontSubstitutes();  // as the program does at start
+  const QFont desktop = QApplication::font();
+  QFont large = desktop;
+  large.setPointSizeF(12);
+  QApplication::setFont(large);
+  {
+    frmMain m;
+    const frmMainControls& c = m.c;
+    for (QPushButton* b : {c.Cmd_Panels[0], c.Cmd_Panels[1], c.Cmd_Panels[2], c.Cmd_Panels[3], c.Cmd_Panels[4],
+                           c.cmdPickColor}) {
+      SCOPED_TRACE(b->text().toStdString());
+      EXPECT_LE(b->sizeHint().width(), b->width());
+      EXPECT_LE(b->sizeHint().height(), b->height());
+      EXPECT_EQ(QFontInfo(b->font()).family(), "Liberation Sans");
+    }
+    m.close();
+  }
+  QApplication::setFont(desktop);
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 #include "converter/common/mMisc.h"
 #include "platform/shell/Folders.h"
 #include "platform/shell/ShellFakes.h"
+#include "platform/swf/SwfMovie.h"
+#include "tests/platform/swf/SwfTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -126,14 +128,18 @@ TEST(ValuesTempPath, IsThePrivateFolder) {
   EXPECT_FALSE(fs::exists(path));
 }
 
-TEST(FlashInstalled, AsksTheInstalledProbe) {
-  Values::SetFlashProbe(nullptr);
+// The upgrade notice comes exactly when the SWF player cannot show what FFmpeg writes.
+TEST(FlashInstalled, AnswersWhetherTheSwfPlayerShowsAMovie) {
+  const std::string path = swftest::ffmpegMovie("-f lavfi -i testsrc2=size=64x48:rate=5 -t 1");
+  ASSERT_FALSE(path.empty());
+  swf::SwfMovie movie;
+  const bool shows = movie.load(path) && movie.picture() != nullptr;
+  EXPECT_TRUE(shows);  // this build links the decoder of FFmpeg's SWF video
+  EXPECT_EQ(Values::FlashInstalled(), shows);
+  setenv("KESTRAVA_NO_SWF_PLAYER", "1", 1);  // a build without it
   EXPECT_FALSE(Values::FlashInstalled());
-  Values::SetFlashProbe([] { return true; });
+  unsetenv("KESTRAVA_NO_SWF_PLAYER");
   EXPECT_TRUE(Values::FlashInstalled());
-  Values::SetFlashProbe([] { return false; });
-  EXPECT_FALSE(Values::FlashInstalled());
-  Values::SetFlashProbe(nullptr);
 }
 
 TEST(WebSite, OpensTheFivePagesByNumber) {
