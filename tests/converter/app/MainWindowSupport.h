@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "platform/shell/ShellFakes.h"
+
+// Failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
 class frmConvertSetting;
 class frmMain;

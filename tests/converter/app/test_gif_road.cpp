@@ -177,7 +177,7 @@ TEST_F(MainWindow, ManualLoopCountAndFrameDelayReachTheSavedFile) {
 
 TEST_F(MainWindow, TheColoursLineGivesTheBitsThePaletteNeeds) {
   frmMain m;
-  const std::pair<int, int> cases[] = {{2, 1}, {3, 2}, {129, 8}, {256, 8}};
+  const std::pair<int, int> cases[] = {{1, 1}, {2, 1}, {3, 2}, {129, 8}, {256, 8}};
   for (auto [entries, bits] : cases) {
     SCOPED_TRACE(entries);
     placeResult(m, "GIF");
