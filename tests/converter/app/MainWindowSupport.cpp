@@ -83,3 +83,30 @@ std::string readAll(const std::string& path) {
   QFile f(QString::fromStdString(path));
   return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
 }
+
+void GifFileCloser::operator()(GifFileType* gif) const {
+  int error = 0;
+  DGifCloseFile(gif, &error);
+}
+
+GifFile saveAndReadBack(frmMain& m, Fakes& fakes, const std::string& path) {
+  fakes.dialogs.answers.push_back({true, path, 1});
+  m.mnuFiles_Click(7);
+  int error = 0;
+  GifFile gif(DGifOpenFileName(path.c_str(), &error));
+  if (gif && DGifSlurp(gif.get()) != GIF_OK) gif.reset();
+  return gif;
+}
+
+int loopCount(const GifFileType* gif) {
+  if (gif->ImageCount < 1) return -1;
+  const SavedImage& first = gif->SavedImages[0];
+  for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
+    const ExtensionBlock& e = first.ExtensionBlocks[i];
+    const ExtensionBlock& data = first.ExtensionBlocks[i + 1];
+    if (e.Function == APPLICATION_EXT_FUNC_CODE && e.ByteCount == 11 &&
+        std::string(reinterpret_cast<const char*>(e.Bytes), 11) == "NETSCAPE2.0" && data.ByteCount >= 3)
+      return data.Bytes[1] | data.Bytes[2] << 8;
+  }
+  return -1;
+}

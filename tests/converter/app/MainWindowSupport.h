@@ -2,10 +2,12 @@
 // with FFmpeg, stand-ins for the FFmpeg program, and a finished result put in place.
 #pragma once
 
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <QString>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -50,3 +52,16 @@ void startGifRun(frmMain& m, Fakes& fakes, const std::string& clip,
 void placeResult(frmMain& m, const char* format);
 
 std::string readAll(const std::string& path);
+
+struct GifFileCloser {
+  void operator()(GifFileType* gif) const;
+};
+using GifFile = std::unique_ptr<GifFileType, GifFileCloser>;
+
+// Save As to `path` through the dialog, then the file as giflib reads it whole; null when
+// giflib cannot.
+GifFile saveAndReadBack(frmMain& m, Fakes& fakes, const std::string& path);
+
+// The loop count of the NETSCAPE2.0 block (the two bytes after the sub-block identifier);
+// -1 without one.
+int loopCount(const GifFileType* gif);

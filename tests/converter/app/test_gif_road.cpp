@@ -1,6 +1,5 @@
 // The GIF road's ends: a failed import, a Stop that comes after FFmpeg has finished, the
 // loop count and the delay in the saved file, and the information text's colours line.
-#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -53,20 +52,34 @@ bool allBlack(const QImage& image) {
 
 bool finished(const frmMain& m) { return !m.Busy() && m.Converting.isNull(); }
 
-TEST_F(MainWindow, AFailedImportComesAfterTheDialogAndLeavesNothingOfTheLastResult) {
-  Scratch dir("failedimport");
-  const std::string clip = makeClip(dir.path.string());
-  ASSERT_FALSE(clip.empty());
-  const std::string bad = (dir.path / "not-a-video.mpg").string();
+// A shown main window whose runner uses the program folder's FFmpeg program, and a clip.
+class GifRoad : public MainWindow {
+ protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    clip_ = makeClip(dir_.path.string());
+    ASSERT_FALSE(clip_.empty());
+    m_ = std::make_unique<frmMain>();
+    m_->AVC1->SetProgramFolder(KESTRAVA_PROGRAM_DIR);
+    m_->show();
+  }
+  void TearDown() override {
+    if (m_) m_->close();
+  }
+  Scratch dir_{"gifroad"};
+  std::string clip_;
+  std::unique_ptr<frmMain> m_;
+};
+
+TEST_F(GifRoad, AFailedImportComesAfterTheDialogAndLeavesNothingOfTheLastResult) {
+  frmMain& m = *m_;
+  const std::string bad = (dir_.path / "not-a-video.mpg").string();
   {
     QFile f(QString::fromStdString(bad));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("this is text, not a video\n");
   }
-  frmMain m;
-  m.AVC1->SetProgramFolder(KESTRAVA_PROGRAM_DIR);
-  m.show();
-  startGifRun(m, fakes, clip);
+  startGifRun(m, fakes, clip_);
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished(m) && m.c.Cmd_Panels[4]->isEnabled(); }, 60000));
   ASSERT_FALSE(m.c.Txt_InfoSave->toPlainText().isEmpty());
 
@@ -93,23 +106,18 @@ TEST_F(MainWindow, AFailedImportComesAfterTheDialogAndLeavesNothingOfTheLastResu
   EXPECT_TRUE(m.c.Txt_InfoSave->toPlainText().isEmpty());
   EXPECT_EQ(m.c.lbl_CurrentFrame->text(), "Frame : 0");
   EXPECT_TRUE(allBlack(m.Canvas->grab().toImage()));
-  m.close();
 }
 
-TEST_F(MainWindow, AStopAfterFfmpegEndedButBeforeTheImportDiscardsTheRun) {
-  Scratch dir("stopafterend");
-  const std::string clip = makeClip(dir.path.string());
-  ASSERT_FALSE(clip.empty());
+TEST_F(GifRoad, AStopAfterFfmpegEndedButBeforeTheImportDiscardsTheRun) {
+  frmMain& m = *m_;
   // The real program, and a mark once it has written its whole file.
-  const std::string ended = (dir.path / "ended").string();
-  writeFfmpegStandIn(dir.path.string(),
+  const std::string ended = (dir_.path / "ended").string();
+  writeFfmpegStandIn(dir_.path.string(),
                      std::string("'") + KESTRAVA_PROGRAM_DIR + "/avformat.dll' \"$@\"\ntouch '" + ended + "'\n");
-  frmMain m;
-  m.AVC1->SetProgramFolder(QString::fromStdString(dir.path.string()));
-  m.show();
+  m.AVC1->SetProgramFolder(QString::fromStdString(dir_.path.string()));
   placeResult(m, "GIF");
   const cGIF* last = m.Animation.get();
-  startGifRun(m, fakes, clip);
+  startGifRun(m, fakes, clip_);
   ASSERT_TRUE(m.Busy());
   m.Timer_AVC->stop();  // the runner's next look at the pipe waits for the Stop
   ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(ended); }, 60000));
@@ -123,31 +131,12 @@ TEST_F(MainWindow, AStopAfterFfmpegEndedButBeforeTheImportDiscardsTheRun) {
   EXPECT_EQ(m.Animation->FramesCount(), 2);
   EXPECT_EQ(m.Animation->ScreenWidth(), 4);
   EXPECT_TRUE(m.c.Cmd_Panels[4]->isEnabled());
-  m.close();
 }
 
-// The loop count of the NETSCAPE2.0 block: the two bytes after the sub-block identifier.
-int loopCount(const GifFileType* gif) {
-  const SavedImage& first = gif->SavedImages[0];
-  for (int i = 0; i + 1 < first.ExtensionBlockCount; ++i) {
-    const ExtensionBlock& e = first.ExtensionBlocks[i];
-    const ExtensionBlock& data = first.ExtensionBlocks[i + 1];
-    if (e.Function == APPLICATION_EXT_FUNC_CODE && e.ByteCount == 11 &&
-        std::string(reinterpret_cast<const char*>(e.Bytes), 11) == "NETSCAPE2.0" && data.ByteCount >= 3)
-      return data.Bytes[1] | data.Bytes[2] << 8;
-  }
-  return -1;
-}
-
-TEST_F(MainWindow, ManualLoopCountAndFrameDelayReachTheSavedFile) {
-  Scratch dir("manualloop");
-  const std::string clip = makeClip(dir.path.string());
-  ASSERT_FALSE(clip.empty());
-  const std::string out = (dir.path / "three-times.gif").string();
-  frmMain m;
-  m.AVC1->SetProgramFolder(KESTRAVA_PROGRAM_DIR);
-  m.show();
-  startGifRun(m, fakes, clip, [](frmConvertSetting& s) {
+TEST_F(GifRoad, ManualLoopCountAndFrameDelayReachTheSavedFile) {
+  frmMain& m = *m_;
+  const std::string out = (dir_.path / "three-times.gif").string();
+  startGifRun(m, fakes, clip_, [](frmConvertSetting& s) {
     s.Cmb_GIFLoop->setCurrentIndex(1);
     emit s.Cmb_GIFLoop->activated(1);  // "Manual"
     s.Spin_GIFLoop->Step(+1);
@@ -156,23 +145,16 @@ TEST_F(MainWindow, ManualLoopCountAndFrameDelayReachTheSavedFile) {
     EXPECT_EQ(s.Txt_GIFDelay->text(), "0.3");
   });
   ASSERT_TRUE(QTest::qWaitFor([&] { return finished(m) && m.c.Cmd_Panels[4]->isEnabled(); }, 60000));
-  fakes.dialogs.answers.push_back({true, out, 1});
-  m.mnuFiles_Click(7);
+  const GifFile gif = saveAndReadBack(m, fakes, out);
   ASSERT_TRUE(fakes.boxes.shown.empty());
-
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(out.c_str(), &error);
   ASSERT_NE(gif, nullptr);
-  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
   EXPECT_EQ(gif->ImageCount, 20);
-  EXPECT_EQ(loopCount(gif), 3);
+  EXPECT_EQ(loopCount(gif.get()), 3);
   for (int i = 0; i < gif->ImageCount; ++i) {
     GraphicsControlBlock gcb;
-    ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &gcb), GIF_OK);
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), i, &gcb), GIF_OK);
     EXPECT_EQ(gcb.DelayTime, 30) << i;
   }
-  DGifCloseFile(gif, &error);
-  m.close();
 }
 
 TEST_F(MainWindow, TheColoursLineGivesTheBitsThePaletteNeeds) {

@@ -316,32 +316,19 @@ TEST_F(MainWindow, AClipBecomesAPickedTransparentGifOnDisk) {
   const std::uint8_t picked = first->lpBits()[10 * first->BytesPerScanline() + 10];
   EXPECT_EQ(m.TransparentIndex, picked);
 
-  fakes.dialogs.answers.push_back({true, out, 1});
-  m.mnuFiles_Click(7);
+  const GifFile gif = saveAndReadBack(m, fakes, out);
   EXPECT_TRUE(fakes.boxes.shown.empty());
-
-  int error = 0;
-  GifFileType* gif = DGifOpenFileName(out.c_str(), &error);
   ASSERT_NE(gif, nullptr);
-  ASSERT_EQ(DGifSlurp(gif), GIF_OK);
   EXPECT_EQ(gif->SWidth, 160);
   EXPECT_EQ(gif->SHeight, 120);
   EXPECT_EQ(gif->ImageCount, 20);
-  bool loop = false;
-  const SavedImage& first_image = gif->SavedImages[0];
-  for (int i = 0; i < first_image.ExtensionBlockCount; ++i) {
-    const ExtensionBlock& e = first_image.ExtensionBlocks[i];
-    if (e.Function == APPLICATION_EXT_FUNC_CODE && e.ByteCount == 11)
-      loop = loop || std::string(reinterpret_cast<char*>(e.Bytes), 11) == "NETSCAPE2.0";
-  }
-  EXPECT_TRUE(loop);
+  EXPECT_EQ(loopCount(gif.get()), 0);  // "Always": for ever
   for (int i = 0; i < gif->ImageCount; ++i) {
     GraphicsControlBlock gcb;
-    ASSERT_EQ(DGifSavedExtensionToGCB(gif, i, &gcb), GIF_OK);
+    ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), i, &gcb), GIF_OK);
     EXPECT_EQ(gcb.TransparentColor, picked) << i;
     EXPECT_EQ(gcb.DisposalMode, 3) << i;
   }
-  DGifCloseFile(gif, &error);
   m.close();
   fs::remove_all(dir);
 }
