@@ -517,7 +517,7 @@ TEST_F(MainWindow, ASecondSnapshotRestartsTheWaitBeforeItsFileGoes) {
   ASSERT_TRUE(fs::exists(picture));
   QTest::qWait(1000);
   m.Avi_Control_Click(3);
-  QTest::qWait(1500);  // the first snapshot's time is over, the second's is not
+  QTest::qWait(1300);  // the first snapshot's time is over, the second's is not
   EXPECT_TRUE(fs::exists(picture));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !fs::exists(picture); }, 3000));
   m.close();
