@@ -82,9 +82,8 @@ class frmMain : public QWidget {
   // True while a conversion or an import runs: the window refuses to close then.
   bool Busy() const { return busy_; }
 
-  // The result pane, as the conversion roads and transparency picking drive it.
+  // The result pane: its player set up for the animation, and its information text.
   void StartGIFPreview();
-  void ShowPreviewFrame();
   void ShowGIFInfo();
 
  protected:
@@ -125,6 +124,7 @@ class frmMain : public QWidget {
   bool unloaded_ = false;
 
   // Result preview.
+  void ShowPreviewFrame();
   void ClearResultPane();
   void ReleasePreview();
   void tmrDelay_Timer();

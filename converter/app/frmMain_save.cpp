@@ -33,8 +33,10 @@ bool copyInto(const std::string& source, int out) {
     }
     for (ssize_t done = 0; ok && done < got;) {
       const ssize_t put = ::write(out, buffer + done, std::size_t(got - done));
-      if (put < 0 && errno != EINTR) ok = false;
-      if (put > 0) done += put;
+      if (put > 0)
+        done += put;
+      else if (put == 0 || errno != EINTR)
+        ok = false;
     }
     if (!ok) break;
   }
