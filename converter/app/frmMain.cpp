@@ -20,6 +20,7 @@
 #include "converter/common/frmAbout.h"
 #include "converter/common/mMisc.h"
 #include "converter/runner/AVC.h"
+#include "converter/settings/frmConvertSWFSetting.h"
 #include "converter/settings/frmConvertSetting.h"
 #include "converter/state/ConverterState.h"
 #include "imaging/canvas/CanvasCursors.h"
@@ -208,8 +209,8 @@ void frmMain::mnuFiles_Click(int index) {
   switch (index) {
     case 1: OpenVideo(); break;
     case 3: if (c.Cmd_Panels[1]->isEnabled()) ConvertGifCommand(); break;
-    case 4:
-    case 5: break;  // the Flash and FLV roads are not part of this build yet
+    case 4: if (c.Cmd_Panels[2]->isEnabled()) ConvertFlashCommand("SWF"); break;
+    case 5: if (c.Cmd_Panels[2]->isEnabled()) ConvertFlashCommand("FLV"); break;
     case 7: if (c.Cmd_Panels[4]->isEnabled()) SaveAs(); break;
     case 9: close(); break;
     default: break;
@@ -240,7 +241,10 @@ void frmMain::Cmd_Panels_Click(int index) {
       delete ConvertSetting.data();  // the panel button starts from the defaults
       mnuFiles_Click(3);
       break;
-    case 2: mnuFiles_Click(4); break;
+    case 2:
+      delete ConvertSWFSetting.data();
+      mnuFiles_Click(4);
+      break;
     case 3: mnuFiles_Click(5); break;
     case 4: mnuFiles_Click(7); break;
     default: break;

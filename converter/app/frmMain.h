@@ -19,7 +19,9 @@ class cTile;
 class frmAbout;
 class frmConverting;
 class frmConvertSetting;
+class frmConvertSWFSetting;
 class QAction;
+class QDialog;
 class QMenuBar;
 class QMenu;
 class QTimer;
@@ -57,6 +59,7 @@ class frmMain : public QWidget {
   shell::CommonDialog CommonDialog1;
   skin::SkinFramework SkinFramework1;
   QPointer<frmConvertSetting> ConvertSetting;  // null while unloaded
+  QPointer<frmConvertSWFSetting> ConvertSWFSetting;
   QPointer<frmConverting> Converting;          // null while unloaded
   QPointer<frmAbout> About;
 
@@ -67,6 +70,9 @@ class frmMain : public QWidget {
   void OpenVideo();
   void Avi_Control_Click(int index);
   void Gif_Control_Click(int index);
+  // Start a run of the SWF or the FLV road with the SWF/FLV settings dialog's choices.
+  void ConvertToSWF(const std::string& sourcePath);
+  void ConvertToFLV(const std::string& sourcePath);
   static QString TimeText(double seconds);
   // The GIF player's frame interval in ms for a delay in hundredths of a second.
   static int PreviewInterval(int delay);
@@ -111,6 +117,8 @@ class frmMain : public QWidget {
   bool writingSliderAvi_ = false;
 
   // Conversion.
+  bool AskSettings(const std::string& format, QDialog& dialog);
+  frmConverting& ShowProgress(const QString& text, bool stoppable);
   void ConvertGifCommand();
   void ConvertToGIF(const std::string& sourcePath);
   void TimerProgress_Timer();
@@ -122,6 +130,15 @@ class frmMain : public QWidget {
   frmConverting& ProgressDialog();
   bool busy_ = false;
   bool unloaded_ = false;
+  std::string previousOutputFormat_;  // what the last command found on screen
+
+  // The SWF and FLV roads.
+  void ConvertFlashCommand(const std::string& format);
+  void ConvertToFlash(const std::string& sourcePath, const char* destName);
+  void FinishFlashRun();
+  void TakeOverFlashResult();
+  void ShowSWFInfo();
+  void DiscardFlashRun();
 
   // Result preview.
   void ShowPreviewFrame();
@@ -133,6 +150,7 @@ class frmMain : public QWidget {
   void Slider_Gif_MouseDown();
   void SetSliderGif(int value);
   void StopResultPlayers();
+  void EnableResultControls();
 
   std::unique_ptr<cDIB> BackBuffer;
   std::unique_ptr<cTile> BackgroundTile;

@@ -57,28 +57,40 @@ frmConverting& frmMain::ProgressDialog() {
   return *Converting;
 }
 
-void frmMain::ConvertGifCommand() {
+// The head of every conversion command: the flags, both previews stopped, the settings
+// dialog shown modally. True when it ended with Convert. A cancelled dialog leaves
+// OutputFormat as it was: the result pane and Save As keep serving what is on screen.
+bool frmMain::AskSettings(const std::string& format, QDialog& dialog) {
   ConverterState& s = Shared();
-  const std::string previousFormat = s.OutputFormat;
+  previousOutputFormat_ = s.OutputFormat;
   s.CancelRequested = false;
-  s.OutputFormat = "GIF";
+  s.OutputFormat = format;
   Avi_Control_Click(2);
   StopResultPlayers();
   s.SettingsAccepted = false;
+  dialog.exec();
+  if (!s.SettingsAccepted) s.OutputFormat = previousOutputFormat_;
+  return s.SettingsAccepted;
+}
+
+// Disables the window and shows the progress dialog with `text`.
+frmConverting& frmMain::ShowProgress(const QString& text, bool stoppable) {
+  SetBusy(true);
+  frmConverting& progress = ProgressDialog();
+  progress.SetText(text);
+  progress.Cmd_Cancel->setEnabled(stoppable);
+  progress.show();
+  return progress;
+}
+
+void frmMain::ConvertGifCommand() {
   if (!ConvertSetting) ConvertSetting = new frmConvertSetting(this);
-  ConvertSetting->exec();
-  if (!s.SettingsAccepted) {
-    s.OutputFormat = previousFormat;  // Save As keeps saving what is on screen
-    return;
-  }
+  if (!AskSettings("GIF", *ConvertSetting)) return;
   for (QPushButton* b : c.Gif_Control) b->setEnabled(false);
   c.Slider_Gif->setEnabled(false);
   c.PicSWF->setVisible(false);
-  SetBusy(true);
-  ProgressDialog().SetText("Analyzing...");
-  ProgressDialog().Cmd_Cancel->setEnabled(true);
-  ProgressDialog().show();
-  ConvertToGIF(s.SourceVideoPath);
+  ShowProgress("Analyzing...", true);
+  ConvertToGIF(Shared().SourceVideoPath);
 }
 
 void frmMain::ConvertToGIF(const std::string& sourcePath) {
@@ -113,25 +125,28 @@ void frmMain::EndRun() {
 
 void frmMain::AVC1_Complete() {
   EndRun();
-  if (Shared().CancelRequested) return;
-  if (Shared().OutputFormat == "GIF") {
+  const bool gif = Shared().OutputFormat == "GIF";
+  if (Shared().CancelRequested) {
+    if (!gif) DiscardFlashRun();
+    return;
+  }
+  if (gif) {
     ProgressDialog().Cmd_Cancel->setEnabled(false);
     BuildGIF();
+  } else {
+    FinishFlashRun();
   }
 }
 
 // The runner could not start its program: the run ends here, and the user is told why.
 void frmMain::AVC1_Error(const QString& message) {
   EndRun();
+  if (Shared().OutputFormat != "GIF") DiscardFlashRun();
   shell::MsgBox(message.toStdString(), shell::MsgIcon::Exclamation);
 }
 
 void frmMain::BuildGIF() {
-  SetBusy(true);
-  frmConverting& progress = ProgressDialog();
-  progress.SetText("Creating...");
-  progress.Cmd_Cancel->setEnabled(false);
-  progress.show();
+  frmConverting& progress = ShowProgress("Creating...", false);
   ConverterState& s = Shared();
   s.TempAviPath = tempFile("tmp001.avi").toStdString();
   const std::string aviPath = s.TempAviPath;
@@ -163,11 +178,7 @@ void frmMain::BuildGIF() {
     StartGIFPreview();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ShowGIFInfo();
-    c.Cmd_Panels[4]->setEnabled(true);
-    mnuFiles[7]->setEnabled(true);
-    for (QPushButton* b : c.Gif_Control) b->setEnabled(true);
-    c.Slider_Gif->setEnabled(true);
-    c.Chk_Repeat->setEnabled(true);
+    EnableResultControls();
   } else {
     // Nothing half-built stays behind the result controls or for Save As.
     Animation->Destroy();

@@ -1,5 +1,6 @@
 // The result pane: the GIF player with its frame timer and disposal into the back
 // buffer, and the SWF player's position poll; both share the buttons and the slider.
+#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QLabel>
@@ -134,6 +135,15 @@ void frmMain::StopResultPlayers() {
   tmrDelay->stop();
   Timer_SWF->stop();
   ShockwaveFlash->StopPlay();
+}
+
+// A finished result: its player's controls and Save As.
+void frmMain::EnableResultControls() {
+  c.Cmd_Panels[4]->setEnabled(true);
+  mnuFiles[7]->setEnabled(true);
+  for (QPushButton* b : c.Gif_Control) b->setEnabled(true);
+  c.Slider_Gif->setEnabled(true);
+  c.Chk_Repeat->setEnabled(true);
 }
 
 void frmMain::Slider_Gif_Change() {

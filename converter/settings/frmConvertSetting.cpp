@@ -1,10 +1,8 @@
 #include "converter/settings/frmConvertSetting.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -48,35 +46,18 @@ QPixmap samplePicture(int mode) {
   return QPixmap::fromImage(img);
 }
 
-QLabel* label(QWidget* parent, const char* text, int left, int top, int width) {
-  auto* l = new QLabel(text, parent);
-  l->setGeometry(left, top, width, 17);
-  return l;
-}
-
-QGroupBox* group(QWidget* parent, const char* title, int top, int height) {
-  auto* g = new QGroupBox(title, parent);
-  g->setGeometry(8, top, 440, height);
-  QPalette pal = g->palette();
-  pal.setColor(QPalette::WindowText, QColor(0, 0, 192));
-  g->setPalette(pal);
-  return g;
-}
-
 }  // namespace
 
-frmConvertSetting::frmConvertSetting(QWidget* owner) : QDialog(owner) {
-  setWindowTitle("Convert Setting");
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+frmConvertSetting::frmConvertSetting(QWidget* owner) : SettingsDialog(owner) {
   setFixedSize(456, 530);
 
-  Frame_Quality = group(this, "GIF Quality Setting", 8, 150);
+  Frame_Quality = Group(this, "GIF Quality Setting", QRect(8, 8, 440, 150));
   for (int i = 0; i < 4; ++i) {
     Option_Color[i] = new QRadioButton(kModes[i], Frame_Quality);
     Option_Color[i]->setGeometry(20, 28 + 28 * i, 160, 20);
     connect(Option_Color[i], &QRadioButton::clicked, this, [this, i] { ColourClicked(i); });
   }
-  Label1 = label(Frame_Quality, "Sample", 240, 20, 100);
+  Label1 = Label(Frame_Quality, "Sample", 240, 20, 100);
   Label1->setPalette(Frame_Quality->palette());
   for (int i = 0; i < 4; ++i) {
     PicSample[i] = new QLabel(Frame_Quality);
@@ -88,12 +69,12 @@ frmConvertSetting::frmConvertSetting(QWidget* owner) : QDialog(owner) {
   Frame_Size = new SizePanel(SizePanel::Variant::Gif, this);
   Frame_Size->setGeometry(8, 166, 440, 120);
 
-  Frame1 = group(this, "GIF Play Setting", 294, 150);
-  lbl_PlayLoop = label(Frame1, "Play Loop :", 16, 32, 80);
+  Frame1 = Group(this, "GIF Play Setting", QRect(8, 294, 440, 150));
+  lbl_PlayLoop = Label(Frame1, "Play Loop :", 16, 32, 80);
   Cmb_GIFLoop = new QComboBox(Frame1);
   Cmb_GIFLoop->setGeometry(100, 28, 90, 22);
   connect(Cmb_GIFLoop, &QComboBox::activated, this, [this] { LoopChosen(); });
-  lbl_Time = label(Frame1, "Time :", 210, 32, 50);
+  lbl_Time = Label(Frame1, "Time :", 210, 32, 50);
   Txt_GIFLoop = new QLineEdit("1", Frame1);
   Txt_GIFLoop->setReadOnly(true);
   Txt_GIFLoop->setGeometry(262, 28, 48, 22);
@@ -103,7 +84,7 @@ frmConvertSetting::frmConvertSetting(QWidget* owner) : QDialog(owner) {
   Spin_GIFLoop->SetValue(1);
   Spin_GIFLoop->SetBuddy(Txt_GIFLoop);
 
-  lbl_Delay = label(Frame1, "Frame Delay :", 16, 82, 90);
+  lbl_Delay = Label(Frame1, "Frame Delay :", 16, 82, 90);
   Txt_GIFDelay = new QLineEdit("0.0", Frame1);
   Txt_GIFDelay->setReadOnly(true);
   Txt_GIFDelay->setGeometry(110, 78, 64, 22);
@@ -112,7 +93,7 @@ frmConvertSetting::frmConvertSetting(QWidget* owner) : QDialog(owner) {
   Spin_GIFDelay->SetRange(0, 10000);
   Spin_GIFDelay->SetValue(0);
   connect(Spin_GIFDelay, &UpDown::Changed, this, [this](int v) { Txt_GIFDelay->setText(DelayText(v)); });
-  lbl_Sec = label(Frame1, "sec.", 198, 82, 40);
+  lbl_Sec = Label(Frame1, "sec.", 198, 82, 40);
 
   Cmd_Cancel = new QPushButton("Cancel", this);
   Cmd_Cancel->setGeometry(232, 456, 100, 33);
@@ -161,30 +142,4 @@ void frmConvertSetting::LoopChosen() {
   lbl_Time->setEnabled(manual);
   Txt_GIFLoop->setEnabled(manual);
   Spin_GIFLoop->setEnabled(manual);
-}
-
-void frmConvertSetting::Convert() {
-  Shared().SettingsAccepted = true;
-  hide();
-}
-
-void frmConvertSetting::Cancel() {
-  Shared().SettingsAccepted = false;
-  close();
-}
-
-void frmConvertSetting::closeEvent(QCloseEvent* e) {
-  // The close box unloads the dialog and leaves the flag as it was. (Deleting on close
-  // through the widget attribute would also delete it after Convert, when exec returns.)
-  QDialog::closeEvent(e);
-  if (e->isAccepted()) deleteLater();
-}
-
-void frmConvertSetting::keyPressEvent(QKeyEvent* e) {
-  // Esc acts as the close box: the dialog is unloaded.
-  if (e->key() == Qt::Key_Escape) {
-    close();
-    return;
-  }
-  QDialog::keyPressEvent(e);
 }

@@ -1,10 +1,11 @@
 // The GIF settings dialog: colour mode, size, loop and frame delay of a GIF conversion.
 // Convert hides it (it stays loaded so its controls can be read); Cancel and the close
-// box unload it. The hand-back flag is ConverterState::SettingsAccepted.
+// box unload it (SettingsDialog).
 #pragma once
 
-#include <QDialog>
 #include <array>
+
+#include "converter/settings/SettingsDialog.h"
 
 class QComboBox;
 class QGroupBox;
@@ -15,7 +16,7 @@ class QRadioButton;
 class SizePanel;
 class UpDown;
 
-class frmConvertSetting : public QDialog {
+class frmConvertSetting : public SettingsDialog {
   Q_OBJECT
  public:
   explicit frmConvertSetting(QWidget* owner);
@@ -43,14 +44,8 @@ class frmConvertSetting : public QDialog {
   QPushButton* Cmd_Cancel;
   QPushButton* Cmd_Convert;
 
- protected:
-  void closeEvent(QCloseEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
-
  private:
   void Load();
   void ColourClicked(int index);
   void LoopChosen();
-  void Convert();
-  void Cancel();
 };

@@ -1,0 +1,58 @@
+#include "converter/settings/SettingsDialog.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "converter/state/ConverterState.h"
+
+SettingsDialog::SettingsDialog(QWidget* owner) : QDialog(owner) {
+  setWindowTitle("Convert Setting");
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+}
+
+void SettingsDialog::Convert() {
+  Shared().SettingsAccepted = true;
+  hide();
+}
+
+void SettingsDialog::Cancel() {
+  Shared().SettingsAccepted = false;
+  close();
+}
+
+void SettingsDialog::closeEvent(QCloseEvent* e) {
+  // The close box unloads the dialog and leaves the flag as it was. (Deleting on close
+  // through the widget attribute would also delete it after Convert, when exec returns.)
+  QDialog::closeEvent(e);
+  if (e->isAccepted()) deleteLater();
+}
+
+void SettingsDialog::keyPressEvent(QKeyEvent* e) {
+  // Esc acts as the close box: the dialog is unloaded.
+  if (e->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+QGroupBox* SettingsDialog::Group(QWidget* parent, const QString& title, const QRect& place) {
+  auto* g = new QGroupBox(title, parent);
+  g->setGeometry(place);
+  BlueCaption(g);
+  return g;
+}
+
+void SettingsDialog::BlueCaption(QGroupBox* group) {
+  QPalette pal = group->palette();
+  pal.setColor(QPalette::WindowText, QColor(0, 0, 192));
+  group->setPalette(pal);
+}
+
+QLabel* SettingsDialog::Label(QWidget* parent, const QString& text, int left, int top, int width) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(left, top, width, 17);
+  return l;
+}
