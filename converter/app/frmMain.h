@@ -59,7 +59,7 @@ class frmMain : public QWidget {
   shell::CommonDialog CommonDialog1;
   skin::SkinFramework SkinFramework1;
   QPointer<frmConvertSetting> ConvertSetting;  // null while unloaded
-  QPointer<frmConvertSWFSetting> ConvertSWFSetting;
+  QPointer<frmConvertSWFSetting> ConvertSWFSetting;  // null while unloaded
   QPointer<frmConverting> Converting;          // null while unloaded
   QPointer<frmAbout> About;
 
@@ -70,7 +70,7 @@ class frmMain : public QWidget {
   void OpenVideo();
   void Avi_Control_Click(int index);
   void Gif_Control_Click(int index);
-  // Start a run of the SWF or the FLV road with the SWF/FLV settings dialog's choices.
+  // Starts a run of the SWF or the FLV road with the choices of the SWF/FLV settings dialog.
   void ConvertToSWF(const std::string& sourcePath);
   void ConvertToFLV(const std::string& sourcePath);
   static QString TimeText(double seconds);

@@ -4,12 +4,26 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 
 #include "converter/state/ConverterState.h"
+#include "platform/skin/Skin.h"
 
 SettingsDialog::SettingsDialog(QWidget* owner) : QDialog(owner) {
   setWindowTitle("Convert Setting");
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+}
+
+void SettingsDialog::AddButtons(const QString& cancel, const QString& convert, int cancelLeft, int top) {
+  Cmd_Cancel = new QPushButton(cancel, this);
+  Cmd_Cancel->setGeometry(cancelLeft, top, 100, 33);
+  Cmd_Cancel->setIcon(skin::SharedImageStore().GetImage(15, 0));
+  Cmd_Convert = new QPushButton(convert, this);
+  Cmd_Convert->setGeometry(cancelLeft + 108, top, 100, 33);
+  Cmd_Convert->setIcon(skin::SharedImageStore().GetImage(3, 0));
+  Cmd_Convert->setDefault(true);
+  connect(Cmd_Convert, &QPushButton::clicked, this, [this] { Convert(); });
+  connect(Cmd_Cancel, &QPushButton::clicked, this, [this] { Cancel(); });
 }
 
 void SettingsDialog::Convert() {

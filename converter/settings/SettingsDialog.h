@@ -7,13 +7,20 @@
 
 class QGroupBox;
 class QLabel;
+class QPushButton;
 
 class SettingsDialog : public QDialog {
   Q_OBJECT
  public:
   explicit SettingsDialog(QWidget* owner);
 
+  QPushButton* Cmd_Cancel = nullptr;
+  QPushButton* Cmd_Convert = nullptr;
+
  protected:
+  // The two buttons with their icons, side by side from (cancelLeft, top): Cancel, then
+  // Convert.
+  void AddButtons(const QString& cancel, const QString& convert, int cancelLeft, int top);
   void Convert();
   void Cancel();
   void closeEvent(QCloseEvent* e) override;

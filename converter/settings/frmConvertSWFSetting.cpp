@@ -4,11 +4,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPushButton>
 
 #include "converter/settings/SizePanel.h"
 #include "converter/state/ConverterState.h"
-#include "platform/skin/Skin.h"
 
 namespace {
 
@@ -70,13 +68,7 @@ frmConvertSWFSetting::frmConvertSWFSetting(QWidget* owner) : SettingsDialog(owne
   Frame_FlashSize->setGeometry(8, 176, 425, 120);
   BlueCaption(Frame_FlashSize);
 
-  Cmd_Cancel = new QPushButton(" Cancel", this);
-  Cmd_Cancel->setGeometry(225, 312, 100, 33);
-  Cmd_Convert = new QPushButton(" Convert", this);
-  Cmd_Convert->setGeometry(333, 312, 100, 33);
-  Cmd_Convert->setDefault(true);
-  connect(Cmd_Convert, &QPushButton::clicked, this, [this] { Convert(); });
-  connect(Cmd_Cancel, &QPushButton::clicked, this, [this] { Cancel(); });
+  AddButtons(" Cancel", " Convert", 225, 312);
 
   Load();
 }
@@ -92,6 +84,4 @@ void frmConvertSWFSetting::Load() {
   fill(Cmb_VolSingle, kVolumes, 4);
   fill(Cmb_SampleRateSingle, kSampleRates, 1);
   fill(Cmb_ChannelsSingle, kChannels, 0);
-  Cmd_Convert->setIcon(skin::SharedImageStore().GetImage(3, 0));
-  Cmd_Cancel->setIcon(skin::SharedImageStore().GetImage(15, 0));
 }

@@ -13,7 +13,6 @@ class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
-class QPushButton;
 class SizePanel;
 
 class frmConvertSWFSetting : public SettingsDialog {
@@ -37,9 +36,6 @@ class frmConvertSWFSetting : public SettingsDialog {
 
   // The row labels and unit labels of both groups, in the order they are placed.
   std::array<QLabel*, 12> lbl_SetSingle{};
-
-  QPushButton* Cmd_Cancel;
-  QPushButton* Cmd_Convert;
 
  private:
   void Load();

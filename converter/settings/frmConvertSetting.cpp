@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
 
@@ -14,7 +13,6 @@
 #include "converter/settings/UpDown.h"
 #include "converter/state/ConverterState.h"
 #include "imaging/dither/mDither8bpp.h"
-#include "platform/skin/Skin.h"
 
 namespace {
 
@@ -95,13 +93,7 @@ frmConvertSetting::frmConvertSetting(QWidget* owner) : SettingsDialog(owner) {
   connect(Spin_GIFDelay, &UpDown::Changed, this, [this](int v) { Txt_GIFDelay->setText(DelayText(v)); });
   lbl_Sec = Label(Frame1, "sec.", 198, 82, 40);
 
-  Cmd_Cancel = new QPushButton("Cancel", this);
-  Cmd_Cancel->setGeometry(232, 456, 100, 33);
-  Cmd_Convert = new QPushButton("Convert", this);
-  Cmd_Convert->setGeometry(340, 456, 100, 33);
-  Cmd_Convert->setDefault(true);
-  connect(Cmd_Convert, &QPushButton::clicked, this, [this] { Convert(); });
-  connect(Cmd_Cancel, &QPushButton::clicked, this, [this] { Cancel(); });
+  AddButtons("Cancel", "Convert", 232, 456);
 
   Load();
 }
@@ -125,8 +117,6 @@ void frmConvertSetting::Load() {
   Cmb_GIFLoop->addItem("Manual");
   Cmb_GIFLoop->setCurrentIndex(0);
   LoopChosen();
-  Cmd_Convert->setIcon(skin::SharedImageStore().GetImage(3, 0));
-  Cmd_Cancel->setIcon(skin::SharedImageStore().GetImage(15, 0));
 }
 
 void frmConvertSetting::ColourClicked(int index) {

@@ -11,7 +11,6 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class SizePanel;
 class UpDown;
@@ -41,8 +40,6 @@ class frmConvertSetting : public SettingsDialog {
   QLabel* lbl_Time;      // lbl_Text(27)
   QLabel* lbl_Delay;     // lbl_Text(37)
   QLabel* lbl_Sec;       // lbl_Text(38)
-  QPushButton* Cmd_Cancel;
-  QPushButton* Cmd_Convert;
 
  private:
   void Load();
