@@ -56,7 +56,9 @@ void PercentList::Chosen(int index) {
 }
 
 bool PercentList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == list_->lineEdit() && event->type() == QEvent::KeyPress) {
+  // The type first: the box's editor is destroyed after the list itself, and its last
+  // events pass here when the list is no longer one.
+  if (event->type() == QEvent::KeyPress && watched == list_->lineEdit()) {
     auto* e = static_cast<QKeyEvent*>(event);
     const QString t = e->text();
     if (t.isEmpty() || e->key() == Qt::Key_Delete) return false;  // caret keys pass
