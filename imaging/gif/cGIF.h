@@ -105,6 +105,8 @@ class cGIF {
   std::int16_t GlobalPaletteEntries() const { return globalPaletteEntries_; }
   void GlobalPaletteEntries(std::int16_t New_GlobalPaletteEntries) { globalPaletteEntries_ = New_GlobalPaletteEntries; }
 
+  // At most 32767. Loops over the frames count in int: a 16-bit counter wraps to a
+  // negative number after frame 32767 instead of ending the loop.
   std::int16_t FramesCount() const { return framesCount_; }
 
   cDIB* FrameDIBXOR(std::int16_t nFrame) const;

@@ -56,7 +56,7 @@ class cGIFWriter {
     encoder_ = std::make_unique<mGIFLZWEnc::EncoderState>();
     bool ok = WriteHeader() && WriteScreen();
     if (ok && gif_.framesCount_ > 0) ok = WriteLoopBlock();
-    for (std::int16_t k = 1; ok && k <= gif_.framesCount_; ++k) ok = WriteFrame(*gif_.Frame(k));
+    for (int k = 1; ok && k <= gif_.framesCount_; ++k) ok = WriteFrame(*gif_.Frame(std::int16_t(k)));
     return ok && out_.Write(Trailer);
   }
 
@@ -66,8 +66,8 @@ class cGIFWriter {
   // than 256 entries cannot be stored.
   bool Writable() const {
     if (gif_.frames_.empty() || !EntriesFit(gif_.globalPaletteEntries_)) return false;
-    for (std::int16_t k = 1; k <= gif_.framesCount_; ++k) {
-      const GIFFrame& f = *gif_.Frame(k);
+    for (int k = 1; k <= gif_.framesCount_; ++k) {
+      const GIFFrame& f = *gif_.Frame(std::int16_t(k));
       if (!ImageWritable(f.DIBXOR.get())) return false;
       if (f.LocalPaletteUsed ? !EntriesFit(f.LocalPaletteEntries) : !gif_.globalPaletteExists_) return false;
     }

@@ -125,8 +125,8 @@ Rect ChangedRect(const cDIB& image, const cDIB& before) {
 
 bool OptimizableFrames(const cGIF& gif) {
   const GIFScreenRecord& screen = gif.ScreenRecord();
-  for (std::int16_t n = 1; n <= gif.FramesCount(); ++n) {
-    const GIFFrame& f = *gif.Frame(n);
+  for (int n = 1; n <= gif.FramesCount(); ++n) {
+    const GIFFrame& f = *gif.Frame(std::int16_t(n));
     const cDIB* image = Image8(f);
     if (image == nullptr || f.Left != 0 || f.Top != 0 || image->Width() != screen.Width ||
         image->Height() != screen.Height)
@@ -170,8 +170,8 @@ std::uint8_t OptimizePalette(cGIF& oGIF, ProgressIndicator& ProgressBar) {
   const int oldEntries = std::clamp<int>(oGIF.GlobalPaletteEntries(), 0, 256);
 
   std::array<bool, 256> used{};
-  for (std::int16_t n = 1; n <= count; ++n) {
-    const GIFFrame& f = *oGIF.Frame(n);
+  for (int n = 1; n <= count; ++n) {
+    const GIFFrame& f = *oGIF.Frame(std::int16_t(n));
     if (f.LocalPaletteUsed) continue;
     ProgressBar.SetValue(n);
     MarkUsed(f, used);
@@ -200,10 +200,10 @@ std::uint8_t OptimizePalette(cGIF& oGIF, ProgressIndicator& ProgressBar) {
     }
     std::memcpy(oGIF.lpGlobalPalette(), table.data(), sizeof table);
     oGIF.GlobalPaletteEntries(std::int16_t(newEntries));
-    for (std::int16_t n = 1; n <= count; ++n) {
-      if (oGIF.Frame(n)->LocalPaletteUsed) continue;
+    for (int n = 1; n <= count; ++n) {
+      if (oGIF.Frame(std::int16_t(n))->LocalPaletteUsed) continue;
       ProgressBar.SetValue(count + n);
-      Renumber(oGIF, n, table, std::int16_t(newEntries), oldToNew, oldEntries);
+      Renumber(oGIF, std::int16_t(n), table, std::int16_t(newEntries), oldToNew, oldEntries);
     }
     ProgressBar.SetValue(0);
     return std::uint8_t(oldEntries - newEntries);
@@ -220,32 +220,33 @@ bool OptimizeFrames(cGIF& oGIF, ProgressIndicator& ProgressBar) {
   ProgressBar.SetMax(count);
   const bool transparent = oGIF.Frame(1)->UseTransparentColor;
   const std::uint8_t t = std::uint8_t(oGIF.Frame(1)->TransparentColorIndex);
-  const std::int16_t start = transparent ? 1 : 2;
+  const int start = transparent ? 1 : 2;
 
   // Indexed by frame number; every search sees the frames before any cropping.
   std::vector<Rect> rects(std::size_t(count) + 1);
-  for (std::int16_t k = start; k <= count; ++k) {
+  for (int k = start; k <= count; ++k) {
     ProgressBar.SetValue(k);
-    const cDIB& image = *oGIF.Frame(k)->DIBXOR;
-    rects[std::size_t(k)] = transparent ? OpaqueRect(image, t) : ChangedRect(image, *oGIF.Frame(k - 1)->DIBXOR);
+    const cDIB& image = *oGIF.Frame(std::int16_t(k))->DIBXOR;
+    rects[std::size_t(k)] =
+        transparent ? OpaqueRect(image, t) : ChangedRect(image, *oGIF.Frame(std::int16_t(k - 1))->DIBXOR);
   }
   // A first frame with nothing to show has no frame before it to take its delay.
   if (transparent && rects[1].empty()) rects[1] = Rect{0, 0, 1, 1};
 
-  for (std::int16_t k = start; k <= oGIF.FramesCount();) {
+  for (int k = start; k <= oGIF.FramesCount();) {
     if (!rects[std::size_t(k)].empty()) {
       ++k;
       continue;
     }
-    GIFFrame& before = *oGIF.Frame(k - 1);
-    before.Delay = AddDelays(before.Delay, oGIF.Frame(k)->Delay);
-    oGIF.FrameRemove(k);
+    GIFFrame& before = *oGIF.Frame(std::int16_t(k - 1));
+    before.Delay = AddDelays(before.Delay, oGIF.Frame(std::int16_t(k))->Delay);
+    oGIF.FrameRemove(std::int16_t(k));
     rects.erase(rects.begin() + k);
   }
   if (!transparent) oGIF.Frame(1)->DisposalMethod = 1;
 
   cDIB spare;
-  for (std::int16_t k = start; k <= oGIF.FramesCount(); ++k) Crop(oGIF, k, rects[std::size_t(k)], palette, spare);
+  for (int k = start; k <= oGIF.FramesCount(); ++k) Crop(oGIF, std::int16_t(k), rects[std::size_t(k)], palette, spare);
   ProgressBar.SetValue(0);
   return true;
 }
@@ -254,12 +255,12 @@ void SetTransparency(cGIF& oGIF, bool UseTransparentColor, std::uint8_t Transpar
                      ProgressIndicator& ProgressBar) {
   const std::int16_t count = oGIF.FramesCount();
   ProgressBar.SetMax(count);
-  for (std::int16_t n = 1; n <= count; ++n) {
+  for (int n = 1; n <= count; ++n) {
     ProgressBar.SetValue(n);
-    GIFFrame& f = *oGIF.Frame(n);
+    GIFFrame& f = *oGIF.Frame(std::int16_t(n));
     f.UseTransparentColor = UseTransparentColor;
     f.TransparentColorIndex = TransparentColorIndex;
-    oGIF.FrameMask(n, TransparentColorIndex);
+    oGIF.FrameMask(std::int16_t(n), TransparentColorIndex);
   }
   ProgressBar.SetValue(0);
 }

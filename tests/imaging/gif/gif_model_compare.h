@@ -71,7 +71,8 @@ inline std::string CompareRoundTrip(const cGIF& a, const cGIF& b) {
     }
   }
   if (a.FramesCount() > 0 && a.AnimationLoops() != b.AnimationLoops()) return differ("loop count");
-  for (std::int16_t n = 1; n <= a.FramesCount(); ++n) {
+  for (int frame = 1; frame <= a.FramesCount(); ++frame) {
+    const auto n = std::int16_t(frame);
     const GIFFrame &f = *a.Frame(n), &g = *b.Frame(n);
     const std::string at = " of frame " + std::to_string(n);
     if (f.Left != g.Left || f.Top != g.Top) return differ("position" + at);

@@ -252,6 +252,42 @@ inline std::vector<int> StorageRows(int height, bool interlaced) {
   return rows;
 }
 
+// giflib's reading one image at a time, for animations of many frames: DGifSlurp grows
+// its image array by one entry per image, which costs quadratic time under a sanitizer's
+// realloc. What giflib kept of each image is released before the next one. nullopt when
+// giflib refuses the stream.
+inline std::optional<RefGif> GiflibDecodeImageByImage(const Bytes& file) {
+  MemoryReader reader{&file};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&reader, ReadFromMemory, &error);
+  if (gif == nullptr) return std::nullopt;
+  RefGif out{gif->SWidth, gif->SHeight, {}};
+  bool ok = true;
+  for (GifRecordType type = UNDEFINED_RECORD_TYPE; ok && type != TERMINATE_RECORD_TYPE;) {
+    ok = DGifGetRecordType(gif, &type) == GIF_OK;
+    if (ok && type == IMAGE_DESC_RECORD_TYPE) {
+      ok = DGifGetImageDesc(gif) == GIF_OK;
+      const GifImageDesc& d = gif->Image;
+      RefFrame f{d.Left, d.Top, d.Width, d.Height, d.Interlace != 0, Bytes(std::size_t(d.Width) * std::size_t(d.Height))};
+      for (int y : StorageRows(f.height, f.interlaced)) {
+        if (!ok) break;
+        ok = DGifGetLine(gif, f.pixels.data() + std::size_t(y) * std::size_t(f.width), f.width) == GIF_OK;
+      }
+      out.frames.push_back(std::move(f));
+      GifFreeSavedImages(gif);
+      gif->ImageCount = 0;
+    } else if (ok && type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      ok = DGifGetExtension(gif, &code, &block) == GIF_OK;
+      while (ok && block != nullptr) ok = DGifGetExtensionNext(gif, &block) == GIF_OK;
+    }
+  }
+  DGifCloseFile(gif, &error);
+  if (!ok) return std::nullopt;
+  return out;
+}
+
 // giflib's writing, driven block by block; empty on failure.
 inline Bytes GiflibEncode(const EncGif& spec) {
   Bytes out;

@@ -21,7 +21,7 @@ void Fill(cGIF& gif, int frames) {
 
 std::vector<int> Delays(const cGIF& gif) {
   std::vector<int> v;
-  for (std::int16_t k = 1; k <= gif.FramesCount(); ++k) v.push_back(gif.FrameDelay(k));
+  for (int k = 1; k <= gif.FramesCount(); ++k) v.push_back(gif.FrameDelay(std::int16_t(k)));
   return v;
 }
 

@@ -80,7 +80,8 @@ void ExpectReadsAsGiflib(const Bytes& file) {
   ASSERT_EQ(gif.FramesCount(), int(ref->frames.size()));
   EXPECT_EQ(gif.ScreenWidth(), ref->width);
   EXPECT_EQ(gif.ScreenHeight(), ref->height);
-  for (std::int16_t n = 1; n <= gif.FramesCount(); ++n) {
+  for (int frame = 1; frame <= gif.FramesCount(); ++frame) {
+    const auto n = std::int16_t(frame);
     const gifread::RefFrame& f = ref->frames[std::size_t(n - 1)];
     SCOPED_TRACE("frame " + std::to_string(n));
     EXPECT_EQ(gif.FrameLeft(n), f.left);

@@ -228,7 +228,8 @@ inline void ExpectDecodesAsModel(const std::string& file, const cGIF& gif) {
     EXPECT_EQ(g->SColorMap, nullptr);
   ASSERT_EQ(g->ImageCount, gif.FramesCount());
   EXPECT_EQ(LoopCount(*g), std::optional<int>(std::uint16_t(gif.AnimationLoops())));
-  for (std::int16_t k = 1; k <= gif.FramesCount(); ++k) {
+  for (int frame = 1; frame <= gif.FramesCount(); ++frame) {
+    const auto k = std::int16_t(frame);
     SCOPED_TRACE(testing::Message() << "frame " << k);
     const SavedImage& img = g->SavedImages[k - 1];
     const GifImageDesc& d = img.ImageDesc;
