@@ -59,7 +59,8 @@ class cGIF {
   // object that never had frames, a frame image that is missing, not 8 bpp or larger
   // than 65535, a frame with no table to index, a table of more than 256 entries) is
   // found before the first byte goes out. SaveToStream replaces Stream on success only;
-  // SaveToSink may have written part of the file when the sink fails.
+  // SaveToSink may have written part of the file when the sink fails. Pixels above a
+  // frame's colour table are kept: the frame's code size grows to hold them.
   bool Save(const std::string& FileName);
   bool SaveToStream(std::vector<std::uint8_t>& Stream);
   bool SaveToSink(GIFByteSink& Sink);

@@ -1,6 +1,7 @@
 // The GIF writer: header, logical screen, global table, NETSCAPE2.0 loop block and, per
 // frame, a graphic control extension, the image descriptor, a local table and the LZW
 // data. Everything that can refuse the save is checked before the first byte goes out.
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <memory>
@@ -37,6 +38,23 @@ std::vector<std::uint8_t> ColorTable(const std::array<RGBQUAD, 256>& palette, in
     table[3 * std::size_t(i) + 2] = palette[std::size_t(i)].blue;
   }
   return table;
+}
+
+// The minimum code size: the exponent of the table in use, at least 2, and more when a
+// pixel lies above the table. A file may hold such pixels and the reader keeps them; a
+// code size too small for them would make a stream that no decoder reads back.
+int MinimumCodeSize(const cDIB& image, int tableBits) {
+  int bits = std::max(2, tableBits);
+  if (bits >= 8) return bits;
+  BitsView2D8 view;
+  MapBits8bpp(view, image);
+  std::uint8_t largest = 0;
+  for (std::int32_t y = 0; y < view.rows; ++y) {
+    const std::uint8_t* row = view.row(y);
+    largest = std::max(largest, *std::max_element(row, row + image.Width()));
+  }
+  while ((1 << bits) <= largest) ++bits;
+  return bits;
 }
 
 bool ImageWritable(const cDIB* image) {
@@ -123,7 +141,7 @@ class cGIFWriter {
       const auto table = ColorTable(f.LocalPalette, f.LocalPaletteEntries, bits);
       if (!out_.Write(table.data(), table.size())) return false;
     }
-    const int minCodeSize = bits < 2 ? 2 : bits;
+    const int minCodeSize = MinimumCodeSize(image, bits);
     return out_.Write(std::uint8_t(minCodeSize)) &&
            mGIFLZWEnc::EncodeFrame(out_, f, minCodeSize + 1, f.Interlaced, *encoder_) && out_.Write(std::uint8_t(0));
   }

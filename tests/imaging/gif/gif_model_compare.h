@@ -11,29 +11,6 @@
 
 namespace gifread {
 
-// The size exponent of the table a writer uses for `entries` entries (at least 1).
-inline int TableBits(int entries) {
-  int n = 1;
-  while ((1 << n) < entries) ++n;
-  return n;
-}
-
-// True when every pixel of the frame fits the code size the writer gives it, so that
-// a save can carry the pixels at all.
-inline bool FrameEncodable(const cGIF& gif, std::int16_t n) {
-  const GIFFrame* f = gif.Frame(n);
-  const cDIB* image = f ? f->DIBXOR.get() : nullptr;
-  if (image == nullptr || image->lpBits() == nullptr) return true;
-  const int entries = f->LocalPaletteUsed ? f->LocalPaletteEntries : gif.GlobalPaletteEntries();
-  const int limit = 1 << std::max(2, TableBits(entries));
-  for (int y = 0; y < image->Height(); ++y) {
-    const std::uint8_t* row = image->lpBits() + std::size_t(y) * std::size_t(image->BytesPerScanline());
-    for (int x = 0; x < image->Width(); ++x)
-      if (row[x] >= limit) return false;
-  }
-  return true;
-}
-
 inline bool SamePixels(const cDIB* a, const cDIB* b, int bpp) {
   if ((a == nullptr) != (b == nullptr)) return false;
   if (a == nullptr) return true;
@@ -54,7 +31,7 @@ inline bool SamePixels(const cDIB* a, const cDIB* b, int bpp) {
 }
 
 // Empty when `b` (read back from a save of `a`) holds what `a` holds, else the first
-// difference. Pixels count only for frames the writer can encode (FrameEncodable).
+// difference.
 inline std::string CompareRoundTrip(const cGIF& a, const cGIF& b) {
   auto differ = [](const std::string& what) { return what; };
   if (a.FramesCount() != b.FramesCount()) return differ("frame count");
@@ -93,10 +70,8 @@ inline std::string CompareRoundTrip(const cGIF& a, const cGIF& b) {
     }
     const cDIB *ia = f.DIBXOR.get(), *ib = g.DIBXOR.get();
     if (ia && ib && (ia->Width() != ib->Width() || ia->Height() != ib->Height())) return differ("size" + at);
-    if (FrameEncodable(a, n)) {
-      if (!SamePixels(ia, ib, 8)) return differ("pixels" + at);
-      if (!SamePixels(f.DIBAND.get(), g.DIBAND.get(), 1)) return differ("mask" + at);
-    }
+    if (!SamePixels(ia, ib, 8)) return differ("pixels" + at);
+    if (!SamePixels(f.DIBAND.get(), g.DIBAND.get(), 1)) return differ("mask" + at);
   }
   return {};
 }

@@ -173,6 +173,32 @@ TEST(GifReaderRoundTrip, WhatSaveWritesReadsBackIdentically) {
   EXPECT_EQ(gifread::CompareRoundTrip(gif, fromStream), "");
 }
 
+// A file whose pixels lie above its two-entry table, which giflib reads as it stands:
+// saved again, every pixel comes back, for giflib and for the reader.
+TEST(GifReaderRoundTrip, PixelsAboveTheTableSurviveASave) {
+  const Bytes file = GifBytes()
+                         .Header()
+                         .Screen(3, 2, 0x80)
+                         .Table(2)
+                         .Image(0, 0, 3, 2)
+                         .Pixels(8, {200, 255, 1, 0, 17, 200})
+                         .Image(0, 0, 2, 1, 0x80)
+                         .Raw(GifBytes().Table(2))
+                         .Pixels(3, {7, 1})
+                         .Trailer();
+  ExpectReadsAsGiflib(file);
+  cGIF gif;
+  ASSERT_TRUE(gif.LoadFromStream(file));
+  Bytes saved;
+  ASSERT_TRUE(gif.SaveToStream(saved));
+  ExpectReadsAsGiflib(saved);
+  cGIF back;
+  ASSERT_TRUE(back.LoadFromStream(saved));
+  EXPECT_EQ(Pixels(back, 1), (Bytes{200, 255, 1, 0, 17, 200}));
+  EXPECT_EQ(Pixels(back, 2), (Bytes{7, 1}));
+  EXPECT_EQ(gifread::CompareRoundTrip(gif, back), "");
+}
+
 // Every height from 1 to 17, interlaced and not: the writer's row order is the reader's.
 TEST(GifReaderRoundTrip, InterlacedFramesOfEveryHeight) {
   for (int h = 1; h <= 17; ++h) {

@@ -254,6 +254,52 @@ TEST(GIFWriter, ScreenAndDescriptorFlags) {
   }
 }
 
+// Pixels above the colour table (a file may hold them, and readers take them) still fit
+// the code size: it grows to hold the largest pixel while the table stays as it is.
+TEST(GIFWriter, CodeSizeHoldsTheLargestPixel) {
+  struct Case {
+    const char* what;
+    int entries;
+    bool local;
+    std::uint8_t largest;
+    std::uint8_t tableFlags, codeSize;
+  };
+  const Case cases[] = {
+      {"2 entries, pixels up to 3", 2, false, 3, 0x00, 2},
+      {"2 entries, pixel 4", 2, false, 4, 0x00, 3},
+      {"2 entries, pixel 255", 2, false, 255, 0x00, 8},
+      {"4 entries, pixel 127", 4, false, 127, 0x01, 7},
+      {"16 entries, pixel 16", 16, false, 16, 0x03, 5},
+      {"16 entries, pixel 15", 16, false, 15, 0x03, 4},
+      {"local table of 5, pixel 200", 5, true, 200, 0x82, 8},
+      {"256 entries, pixel 255", 256, false, 255, 0x07, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cGIF gif;
+    ASSERT_TRUE(gif.FrameInsert(1, 3, 2));
+    if (c.local) {
+      SetLocalPalette(gif, 1, SpreadPalette(c.entries));
+    } else {
+      SetGlobalPalette(gif, SpreadPalette(c.entries));
+    }
+    cDIB& image = *gif.FrameDIBXOR(1);
+    const std::uint8_t pixels[6] = {0, c.largest, 1, std::uint8_t(c.largest / 2), 1, 0};
+    for (int i = 0; i < 6; ++i) image.lpBits()[(i / 3) * image.BytesPerScanline() + i % 3] = pixels[i];
+    TempDir dir;
+    const std::string file = dir.file("above.gif");
+    ASSERT_TRUE(gif.Save(file));
+    const auto s = ReadFile(file);
+    const std::size_t table = 3 * std::size_t(TableSize(c.entries));
+    const std::size_t descriptor = 13 + (c.local ? 0 : table) + 19 + 8;
+    const std::size_t codeSize = descriptor + 10 + (c.local ? table : 0);
+    ASSERT_GT(s.size(), codeSize);
+    EXPECT_EQ(s[descriptor + 9], c.tableFlags);
+    EXPECT_EQ(s[codeSize], c.codeSize);
+    ExpectDecodesAsModel(file, gif);
+  }
+}
+
 TEST(GIFWriter, LocalTableOfFiveEntries) {
   cGIF gif;
   ASSERT_TRUE(gif.FrameInsert(1, 2, 1));
