@@ -1,10 +1,11 @@
 // cGIFReader: the GIF reader behind cGIF::LoadFromFile and cGIF::LoadFromStream.
 //
-// Sizes that a file claims are trusted only up to limits: a frame of 0 width or height
-// or of more pixels than MaxFramePixels, or frames whose images and masks would take
-// more than MaxTotalBytes together, make the whole read fail (the object is left empty).
-// The check runs over the whole file before any frame is made, so a small file that
-// claims huge frames costs no memory.
+// Sizes that a file claims are trusted only up to limits. A frame of 0 width or height
+// or of more pixels than MaxFramePixels is kept as a frame without pixels (its settings
+// read, its data passed over) and the read goes on. Frames whose images and masks would
+// take more than MaxTotalBytes together make the whole read fail (the object is left
+// empty); that check runs over the whole file before any frame is made, so a small file
+// that claims huge frames costs no memory.
 #pragma once
 
 #include <cstdint>

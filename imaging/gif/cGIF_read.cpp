@@ -154,7 +154,15 @@ bool WalkBlocks(const Bytes& in, std::size_t pos, Visitor& v) {
   return true;
 }
 
-// The first walk: refuses sizes beyond the limits before anything is allocated.
+// A frame that gets an image and a mask: neither empty nor beyond the per-frame limit.
+// Any other frame is kept without pixels.
+bool FrameGetsPixels(const ImageBlock& b, const GIFReadLimits& limits) {
+  const std::uint64_t w = b.width, h = b.height;
+  return w > 0 && h > 0 && w * h <= limits.MaxFramePixels;
+}
+
+// The first walk: refuses frames that would take more than the total limit together,
+// before anything is allocated.
 struct Measure {
   const GIFReadLimits& limits;
   std::uint64_t total = 0;
@@ -162,9 +170,8 @@ struct Measure {
   void Control(std::uint8_t, std::uint16_t, std::uint8_t) {}
   void Application(const std::uint8_t*, std::size_t) {}
   bool Image(const ImageBlock& b) {
-    const std::uint64_t w = b.width, h = b.height;
-    if (w == 0 || h == 0 || w * h > limits.MaxFramePixels) return false;
-    total += (RowBytes(w, 8) + RowBytes(w, 1)) * h;
+    if (!FrameGetsPixels(b, limits)) return true;
+    total += (RowBytes(b.width, 8) + RowBytes(b.width, 1)) * b.height;
     return total <= limits.MaxTotalBytes;
   }
 };
@@ -181,7 +188,7 @@ bool HeaderValid(const Bytes& in) {
 // reader's access to the model's fields.
 class cGIFReader::Builder {
  public:
-  Builder(cGIF& gif, const Bytes& in) : gif_(gif), in_(in) {}
+  Builder(cGIF& gif, const Bytes& in, const GIFReadLimits& limits) : gif_(gif), in_(in), limits_(limits) {}
 
   void Control(std::uint8_t flags, std::uint16_t delay, std::uint8_t index) {
     GIFFrame& f = Pending();
@@ -218,7 +225,8 @@ class cGIFReader::Builder {
     f.DIBXOR = std::make_unique<cDIB>();
     f.DIBAND = std::make_unique<cDIB>();
     const std::int16_t number = ++gif_.framesCount_;
-    if (f.DIBXOR->Create(b.width, b.height, 8) && f.DIBAND->Create(b.width, b.height, 1)) DecodeImage(number, f, b);
+    if (FrameGetsPixels(b, limits_) && f.DIBXOR->Create(b.width, b.height, 8) && f.DIBAND->Create(b.width, b.height, 1))
+      DecodeImage(number, f, b);
     return true;
   }
 
@@ -249,6 +257,7 @@ class cGIFReader::Builder {
 
   cGIF& gif_;
   const Bytes& in_;
+  const GIFReadLimits& limits_;
   std::vector<std::uint8_t> data_;  // the joined image data, reused frame after frame
 };
 
@@ -279,7 +288,7 @@ bool cGIFReader::Read(cGIF& Gif, std::span<const std::uint8_t> Stream, const GIF
     Gif.globalPaletteEntries_ = std::int16_t(globalEntries);
     ReadColorTable(in, kScreenDescriptorEnd, globalEntries, Gif.globalPalette_);
   }
-  Builder builder(Gif, in);
+  Builder builder(Gif, in, Limits);
   WalkBlocks(in, blocks, builder);
   return true;
 }

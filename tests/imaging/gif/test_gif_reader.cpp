@@ -584,28 +584,79 @@ TEST(GifReaderBlocks, LoadFromFileFailsForMissingAndEmptyFiles) {
 
 // ---- sizes a file claims ----
 
-TEST(GifReaderLimits, FramesBeyondTheLimitsFailTheRead) {
+bool HasPixels(const cGIF& gif, std::int16_t n) {
+  const cDIB* image = gif.FrameDIBXOR(n);
+  return image != nullptr && image->lpBits() != nullptr;
+}
+
+// A frame that is empty or beyond the per-frame limit is kept as a frame without pixels,
+// with the settings of its blocks; its data is passed over and the frames after it are
+// read.
+TEST(GifReaderLimits, EmptyAndOversizedFramesAreKeptWithoutPixels) {
   struct Case {
     const char* name;
-    int width, height, frames;
+    int width, height;
+  };
+  const Case cases[] = {
+      {"zero width", 0, 5},
+      {"zero height", 5, 0},
+      {"zero by zero", 0, 0},
+      {"65535 x 65535", 65535, 65535},
+      {"one pixel over 4096 x 4096", 4097, 4096},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = GifBytes()
+                           .Header()
+                           .Screen(4, 4, 0x81)
+                           .Table(4)
+                           .Image(0, 0, 1, 1)
+                           .Pixels(2, {1})
+                           .Control(0x09, 7, 2)  // disposal 2, transparent 2
+                           .Image(3, 4, c.width, c.height, 0x40)
+                           .Pixels(2, {1, 2, 3, 1, 2, 3, 0, 0, 0})
+                           .Image(1, 0, 2, 1)
+                           .Pixels(2, {2, 3})
+                           .Trailer();
+    cGIF gif;
+    ASSERT_TRUE(gif.LoadFromStream(file));
+    ASSERT_EQ(gif.FramesCount(), 3);
+    EXPECT_EQ(Pixels(gif, 1), Bytes{1});
+    EXPECT_FALSE(HasPixels(gif, 2));
+    EXPECT_EQ(gif.FrameLeft(2), 3);
+    EXPECT_EQ(gif.FrameTop(2), 4);
+    EXPECT_TRUE(gif.FrameInterlaced(2));
+    EXPECT_EQ(gif.FrameDelay(2), 7);
+    EXPECT_EQ(gif.FrameDisposalMethod(2), 2);
+    EXPECT_TRUE(gif.FrameUseTransparentColor(2));
+    EXPECT_EQ(Pixels(gif, 3), (Bytes{2, 3}));
+    EXPECT_EQ(gif.FrameLeft(3), 1);
+    EXPECT_EQ(gif.FrameDelay(3), 0);
+    EXPECT_FALSE(gif.FrameUseTransparentColor(3));
+  }
+}
+
+TEST(GifReaderLimits, FramesUpToTheLimitsAreReadAndMoreFailTheRead) {
+  struct Case {
+    const char* name;
+    int frames;
     bool ok;
   };
   const Case cases[] = {
-      {"zero width", 0, 5, 1, false},
-      {"zero height", 5, 0, 1, false},
-      {"65535 x 65535", 65535, 65535, 1, false},
-      {"one pixel over 4096 x 4096", 4097, 4096, 1, false},
-      {"57 frames of 4096 x 4096 need more than 1 GiB", 4096, 4096, 57, false},
-      {"4096 x 4096", 4096, 4096, 1, true},
+      {"4096 x 4096", 1, true},
+      {"57 frames of 4096 x 4096 need more than 1 GiB", 57, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     GifBytes file;
-    file.Header().Screen(c.width, c.height, 0x81).Table(4).Image(0, 0, 1, 1).Pixels(2, {1});
-    for (int i = 0; i < c.frames; ++i) file.Image(0, 0, c.width, c.height).Data(2, {});
+    file.Header().Screen(4096, 4096, 0x81).Table(4).Image(0, 0, 1, 1).Pixels(2, {1});
+    for (int i = 0; i < c.frames; ++i) file.Image(0, 0, 4096, 4096).Data(2, {});
     cGIF gif;
     EXPECT_EQ(gif.LoadFromStream(file), c.ok);
     EXPECT_EQ(gif.FramesCount(), c.ok ? c.frames + 1 : 0);
+    if (c.ok) {
+      EXPECT_TRUE(HasPixels(gif, 2));
+    }
   }
 }
 
@@ -618,21 +669,31 @@ TEST(GifReaderLimits, TotalCountsImagesAndMasks) {
   EXPECT_TRUE(cGIFReader::Read(gif, file.bytes(), {400, 3 * 480}));
   EXPECT_EQ(gif.FramesCount(), 3);
   EXPECT_FALSE(cGIFReader::Read(gif, file.bytes(), {400, 3 * 480 - 1}));
-  EXPECT_FALSE(cGIFReader::Read(gif, file.bytes(), {399, 1 << 20}));
   EXPECT_EQ(gif.FramesCount(), 0);
+  // Frames beyond the per-frame limit take nothing from the total.
+  EXPECT_TRUE(cGIFReader::Read(gif, file.bytes(), {399, 1}));
+  ASSERT_EQ(gif.FramesCount(), 3);
+  for (std::int16_t n = 1; n <= 3; ++n) EXPECT_FALSE(HasPixels(gif, n)) << n;
 }
 
 TEST(GifReaderLimits, TwentyByteFilesClaimingHugeSizes) {
-  const Bytes cases[] = {
-      GifBytes().Header().Screen(65535, 65535, 0).Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF}),
-      GifBytes().Header().Screen(65535, 65535, 0x87).Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF}),
-      GifBytes().Header().Screen(65535, 65535, 0).Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0}),
-      GifBytes().Header().Screen(65535, 65535, 0).Raw({0x21, 0xF9, 4, 1, 0, 0, 0}),
+  struct Case {
+    Bytes file;
+    int frames;
   };
-  for (const Bytes& file : cases) {
+  const Case cases[] = {
+      {GifBytes().Header().Screen(65535, 65535, 0).Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF}), 0},
+      {GifBytes().Header().Screen(65535, 65535, 0x87).Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF}), 0},
+      {GifBytes().Header().Screen(65535, 65535, 0).Raw({0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0}), 1},
+      {GifBytes().Header().Screen(65535, 65535, 0).Raw({0x21, 0xF9, 4, 1, 0, 0, 0}), 0},
+  };
+  for (const Case& c : cases) {
     cGIF gif;
-    gif.LoadFromStream(file);
-    EXPECT_EQ(gif.FramesCount(), 0);
+    EXPECT_TRUE(gif.LoadFromStream(c.file));
+    ASSERT_EQ(gif.FramesCount(), c.frames);
+    if (c.frames > 0) {
+      EXPECT_FALSE(HasPixels(gif, 1));
+    }
   }
 }
 
