@@ -375,8 +375,7 @@ TEST(CanvasModel, WithoutImagePaintsOnlyTheBackground) {
 }
 
 TEST(CanvasModel, SystemBackColorIsTranslated) {
-  raster::Color workspace = 0;
-  ASSERT_TRUE(raster::translateColor(canvas::WorkspaceColor, workspace));
+  const raster::Color workspace = raster::rgb(171, 171, 171);  // the application workspace colour
   ucCanvasModel converter;  // default BackColor: the workspace colour
   ucCanvasModel editor(CanvasVariant::Editor());
   editor.BackColor(raster::rgb(9, 9, 9));  // the editor's build has no own colour

@@ -107,9 +107,7 @@ TEST_F(CanvasWidget, HiddenControlIsNotPainted) {
   EXPECT_EQ(c.BackBuffer(), nullptr);
   c.show();
   QImage shown = c.grab().toImage();  // the paint event catches up
-  raster::Color workspace = 0;
-  ASSERT_TRUE(raster::translateColor(canvas::WorkspaceColor, workspace));
-  EXPECT_EQ(shown.pixel(5, 5), qRgb(raster::redOf(workspace), raster::greenOf(workspace), raster::blueOf(workspace)));
+  EXPECT_EQ(shown.pixel(5, 5), qRgb(171, 171, 171));  // the application workspace colour
 }
 
 TEST_F(CanvasWidget, MouseEventsCarryImagePixelsAndMasks) {

@@ -158,10 +158,16 @@ TEST(Palette, SetOnlyExistingEntriesAndNothingAbove8Bpp) {
 
   cDIB deep;
   deep.Create(2, 2, 32);
+  deep.lpBits()[5] = 0x77;
   Bytes untouched = {1, 2, 3};
   deep.GetPalette(untouched);
   EXPECT_EQ(untouched, (Bytes{1, 2, 3}));
-  deep.SetPalette(big);  // nothing happens
+  deep.SetPalette(big);
+  EXPECT_EQ(deep.BPP(), 32);
+  EXPECT_FALSE(deep.hDIB()->hasColorTable());
+  Bytes pixels(deep.lpBits(), deep.lpBits() + deep.Size()), want(pixels.size(), 0);
+  want[5] = 0x77;
+  EXPECT_EQ(pixels, want);
 }
 
 TEST(CloneTo, CopiesSizeTableAndPixels) {
@@ -252,7 +258,8 @@ TEST(Cls, FillsWithTheTranslatedColour) {
   d8.Cls(raster::rgb(0, 0, 255));
   EXPECT_EQ(d8.lpBits()[d8.BytesPerScanline() + 1], 2);
   cDIB empty;
-  empty.Cls(0);  // nothing happens
+  empty.Cls(raster::rgb(255, 255, 255));
+  expectEmpty(empty);
 }
 
 // How a GIF frame's mask is made: the image with a table white at the transparent entry

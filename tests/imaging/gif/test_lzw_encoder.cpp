@@ -2,6 +2,7 @@
 // the code widths, the table-full restart, the sub-block framing and the row orders.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numeric>
 #include <random>
 
@@ -231,9 +232,13 @@ TEST(LZWEncoder, ReportsAFailingSink) {
   EXPECT_FALSE(mGIFLZWEnc::Compress(*s, 9));
 }
 
-TEST(LZWEncoder, CodeMasksAreLowBitMasks) {
+TEST(LZWEncoder, CodeMasksKeepTheLowBitsOfEachWidth) {
+  const std::array<std::uint32_t, 17> want = {0x0,   0x1,   0x3,   0x7,    0xF,    0x1F,   0x3F,   0x7F,  0xFF,
+                                              0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF, 0x3FFF, 0x7FFF, 0xFFFF};
   mGIFLZWEnc::InitCodeMasks();
-  for (int k = 0; k <= 16; ++k) EXPECT_EQ(mGIFLZWEnc::CodeMasks[std::size_t(k)], (1u << k) - 1) << k;
+  EXPECT_EQ(mGIFLZWEnc::CodeMasks, want);
+  mGIFLZWEnc::InitCodeMasks();  // filling them again changes nothing
+  EXPECT_EQ(mGIFLZWEnc::CodeMasks, want);
 }
 
 }  // namespace

@@ -5,6 +5,21 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRAVA_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRAVA_ASAN 1
+#endif
+#endif
+#if defined(KESTRAVA_ASAN)
+// The sanitizer runtime's count; GCC ships no header for it.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -173,12 +188,9 @@ TEST(cTile, HatchBackgroundOnlyWhenOpaque) {
 TEST(cTile, SolidBrushFillsTheRectangleOnly) {
   const struct {
     Color requested, painted;
-  } cases[] = {{rgb(10, 20, 30), rgb(10, 20, 30)}, {0x80000005, 0}};  // 5: the window colour
+  } cases[] = {{rgb(10, 20, 30), rgb(10, 20, 30)}, {0x80000005, rgb(255, 255, 255)}};  // 5: the window colour
   for (const auto& c : cases) {
-    Color painted = c.painted;
-    if (c.requested & 0x80000000) {
-      ASSERT_TRUE(raster::translateColor(c.requested, painted));
-    }
+    const Color painted = c.painted;
     cTile tile;
     ASSERT_TRUE(tile.SetPatternFromSolidColor(c.requested));
     Surface s(6, 5, kBack);
@@ -209,6 +221,17 @@ TEST(cTile, FailedMakersReportFalseAndKeepTheBrush) {
   }
 }
 
+// What the tile paints over a 4 x 4 surface from (0, 0), row by row.
+std::vector<Color> Painted(const cTile& tile) {
+  Surface s(4, 4, kBack);
+  s.dc()->setBkColor(rgb(250, 250, 250));
+  tile.Tile(s.dc(), 0, 0, 4, 4, true);
+  std::vector<Color> pixels;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) pixels.push_back(s.At(x, y));
+  return pixels;
+}
+
 TEST(cTile, EveryMakerReplacesTheBrush) {
   const auto pic = MakePicture(2, 2);
   const std::function<bool(cTile&)> makers[] = {
@@ -216,19 +239,53 @@ TEST(cTile, EveryMakerReplacesTheBrush) {
       [](cTile& t) { return t.SetPatternFromHatchBrush(raster::HatchStyle::Vertical, rgb(1, 1, 1)); },
       [](cTile& t) { return t.SetPatternFromSolidColor(rgb(2, 2, 2)); },
   };
-  cTile tile;
-  for (const auto& first : makers)
-    for (const auto& second : makers) {
-      ASSERT_TRUE(first(tile));
-      raster::Brush* held = tile.hBrush();
-      ASSERT_NE(held, nullptr);
-      ASSERT_TRUE(second(tile));
-      EXPECT_NE(tile.hBrush(), nullptr);
-      // The previous brush is released (the leak checker of the sanitizer build sees the rest).
-      raster::ObjectInfo info;
-      EXPECT_TRUE(raster::getObjectInfo(tile.hBrush(), info));
-      EXPECT_EQ(info.type, raster::ObjectType::Brush);
+  std::vector<std::vector<Color>> alone;
+  for (const auto& maker : makers) {
+    cTile t;
+    ASSERT_TRUE(maker(t));
+    alone.push_back(Painted(t));
+  }
+  ASSERT_NE(alone[0], alone[1]);
+  ASSERT_NE(alone[1], alone[2]);
+  ASSERT_NE(alone[0], alone[2]);
+  for (std::size_t first = 0; first < 3; ++first)
+    for (std::size_t second = 0; second < 3; ++second) {
+      SCOPED_TRACE(testing::Message() << "maker " << first << " then " << second);
+      cTile tile;
+      ASSERT_TRUE(makers[first](tile));
+      const raster::Brush* held = tile.hBrush();
+      ASSERT_TRUE(makers[second](tile));
+      EXPECT_NE(tile.hBrush(), held);
+      EXPECT_EQ(Painted(tile), alone[second]);
     }
+}
+
+// Bytes of heap in use, as the allocator counts them.
+std::size_t HeapInUse() {
+#if defined(KESTRAVA_ASAN)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+TEST(cTile, AReplacedBrushIsReleased) {
+  // A pattern brush keeps its own copy of the picture, 768 KB here: every brush that a
+  // maker kept instead of releasing would stay in the heap.
+  const auto pic = MakePicture(512, 512);
+  const std::size_t brushBytes = 512 * 512 * 3;
+  cTile tile;
+  ASSERT_TRUE(tile.SetPatternFromStdPicture(pic.get()));
+  const std::size_t before = HeapInUse();
+  for (int round = 0; round < 10; ++round) {
+    ASSERT_TRUE(tile.SetPatternFromSolidColor(rgb(3, 3, 3)));
+    ASSERT_TRUE(tile.SetPatternFromHatchBrush(raster::HatchStyle::Cross, rgb(4, 4, 4)));
+    ASSERT_TRUE(tile.SetPatternFromStdPicture(pic.get()));
+    ASSERT_TRUE(tile.SetPatternFromStdPicture(pic.get()));
+  }
+  const std::size_t after = HeapInUse();
+  EXPECT_LT(after, before + brushBytes / 2) << "grew by " << after - before << " bytes";
 }
 
 TEST(cTile, NothingHappensWithoutABrush) {
