@@ -90,6 +90,22 @@ int main(int argc, char** argv) {
                   .Data(1, gifread::EncodeLZW({1, 0, 0, 1}, 1))
                   .Image(0, 0, 4, 1)
                   .Data(9, {1, 2, 3}));
+  // Pixels above a two-entry table, then a frame of no width between two frames.
+  ok &= Write(read, "above-table.gif",
+              GifBytes().Header().Screen(3, 1, 0x80).Table(2).Image(0, 0, 3, 1).Pixels(8, {200, 255, 1}).Trailer());
+  ok &= Write(read, "empty-frame.gif",
+              GifBytes()
+                  .Header()
+                  .Screen(2, 2, 0x81)
+                  .Table(4)
+                  .Image(0, 0, 2, 1)
+                  .Pixels(2, {1, 2})
+                  .Control(0x05, 3, 1)
+                  .Image(1, 1, 0, 2)
+                  .Pixels(2, {3, 3})
+                  .Image(0, 1, 2, 1)
+                  .Pixels(2, {2, 1})
+                  .Trailer());
   {
     // Noise of 4 colours fills the table; it is kept for 400 codes before the clear.
     Bytes pixels(160 * 100);
