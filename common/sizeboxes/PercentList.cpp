@@ -34,6 +34,9 @@ QPixmap LinkPicture() {
 PercentList::PercentList(QComboBox* list, std::function<void(double)> scale)
     : QObject(list), list_(list), scale_(std::move(scale)) {
   list_->setInsertPolicy(QComboBox::NoInsert);
+  // No completion of typed digits to a listed item: it would append "%" behind the
+  // handling below and undo its "200" with all three characters selected.
+  list_->setCompleter(nullptr);
   connect(list_, &QComboBox::activated, this, [this](int i) { Chosen(i); });
   connect(list_->lineEdit(), &QLineEdit::textEdited, this, [this] { Edited(); });
   list_->lineEdit()->installEventFilter(this);

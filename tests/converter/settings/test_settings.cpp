@@ -124,6 +124,21 @@ TEST_P(Panel, EditsFollowTheBaseRatio) {
   }
 }
 
+TEST_P(Panel, APercentOver200Reads200AllSelected) {
+  panel->Start(320, 240);
+  QLineEdit* percent = panel->cbQuick->lineEdit();
+  // With the focus in the list its completer runs as it does for a user typing.
+  panel->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+  percent->setFocus();
+  retype(percent, "201");
+  EXPECT_EQ(percent->text(), "200");
+  EXPECT_EQ(percent->selectedText(), "200");
+  EXPECT_EQ(percent->selectionStart(), 0);
+  EXPECT_EQ(sizes(*panel).w, "640");
+  EXPECT_EQ(sizes(*panel).h, "480");
+}
+
 TEST_P(Panel, UpDownStepsTheBox) {
   panel->Start(320, 240);
   panel->chkAspectRatio->setChecked(false);
