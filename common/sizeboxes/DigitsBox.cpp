@@ -4,9 +4,23 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
-DigitsBox::DigitsBox(QWidget* parent) : QLineEdit(parent) {
-  // Rejects a paste that is not all digits; typed keys are filtered below.
-  setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), this));
+namespace {
+
+QRegularExpression digitsUpTo(int characters) {
+  return QRegularExpression(characters > 0 ? QString("[0-9]{0,%1}").arg(characters) : QString("[0-9]*"));
+}
+
+}  // namespace
+
+DigitsBox::DigitsBox(QWidget* parent)
+    : QLineEdit(parent), pasteRule_(new QRegularExpressionValidator(digitsUpTo(0), this)) {
+  // Rejects a paste that is not all digits (or too long); typed keys are filtered below.
+  setValidator(pasteRule_);
+}
+
+void DigitsBox::SetInputLimit(int characters) {
+  inputLimit_ = characters > 0 ? characters : 0;
+  pasteRule_->setRegularExpression(digitsUpTo(inputLimit_));
 }
 
 void DigitsBox::keyPressEvent(QKeyEvent* e) {
@@ -17,7 +31,10 @@ void DigitsBox::keyPressEvent(QKeyEvent* e) {
     return;
   }
   const QChar c = t.at(0);
-  if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('\b'))
+  const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+  // The program may have written more than the limit: typing then adds nothing.
+  const bool full = inputLimit_ > 0 && text().size() - selectedText().size() >= inputLimit_;
+  if ((digit && !full) || c == QLatin1Char('\b'))
     QLineEdit::keyPressEvent(e);
   else
     e->accept();

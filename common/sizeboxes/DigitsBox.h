@@ -5,14 +5,24 @@
 
 #include <QLineEdit>
 
+class QRegularExpressionValidator;
+
 class DigitsBox : public QLineEdit {
   Q_OBJECT
  public:
   explicit DigitsBox(QWidget* parent = nullptr);
 
+  // At most this many characters by typing and pasting (0, the start: no limit). Unlike
+  // a maximum length, it never cuts what the program writes into the box.
+  void SetInputLimit(int characters);
+
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void focusInEvent(QFocusEvent* e) override;
+
+ private:
+  QRegularExpressionValidator* pasteRule_;
+  int inputLimit_ = 0;
 };
 
 // The number formed by the digits at the start of a text; 0 when it starts with none.

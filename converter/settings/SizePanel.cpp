@@ -51,10 +51,12 @@ SizePanel::SizePanel(Variant variant, QWidget* parent) : QGroupBox(parent), vari
   quick_ = new PercentList(cbQuick, [this](double percent) { WriteScaled(percent); });
   cbQuick->setGeometry(316, 38, 90, 22);
 
-  // Values above 32767 do not fit the animation's 16-bit sizes; the SWF boxes are
-  // limited to 4 characters anyway, so both variants take at most 4 digits.
-  TxtWidthGif->setMaxLength(4);
-  TxtHeightGif->setMaxLength(4);
+  // The SWF boxes take at most 4 characters from the keyboard and the clipboard; the
+  // program's own writes (a percent of a large base) stand in full in both variants.
+  // Numbers past 16 bits are skipped by the change handling and kept within 16 bits by
+  // the frame import.
+  if (variant == Variant::Swf)
+    for (DigitsBox* box : {TxtWidthGif, TxtHeightGif}) box->SetInputLimit(4);
 
   for (UpDown* s : {Spin_WidthGif, Spin_HeightGif}) s->SetRange(1, max);
   Spin_WidthGif->SetBuddy(TxtWidthGif);

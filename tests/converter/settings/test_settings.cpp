@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -33,6 +35,15 @@ void retype(QLineEdit* box, const QString& text) {
   box->selectAll();
   QTest::keyClick(box, Qt::Key_Backspace);
   QTest::keyClicks(box, text);
+}
+
+// Ctrl+V as the window system delivers it, with its control character as the text
+// (the test library's own key click would carry a plain "v").
+void ctrlV(QWidget* box) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+  QApplication::sendEvent(box, &press);
+  QApplication::sendEvent(box, &release);
 }
 
 class Panel : public ::testing::TestWithParam<SizePanel::Variant> {
@@ -108,10 +119,15 @@ TEST_P(Panel, EditsFollowTheBaseRatio) {
       {"letters and shortcuts are dropped", 320, 240,
        [](SizePanel& p) {
          p.chkAspectRatio->setChecked(false);
+         // Digits that a paste would take, in both variants.
+         QGuiApplication::clipboard()->setText("7");
+         ASSERT_EQ(QGuiApplication::clipboard()->text(), "7");
          QTest::keyClicks(p.TxtWidthGif, "a-");
-         QTest::keyClick(p.TxtWidthGif, Qt::Key_V, Qt::ControlModifier);
+         ctrlV(p.TxtWidthGif);
        },
        "320", "240"},
+      {"a width the program computes keeps all its digits", 800, 10,
+       [](SizePanel& p) { retype(p.TxtHeightGif, "1000"); }, "80000", "1000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,6 +160,53 @@ TEST_P(Panel, UpDownStepsTheBox) {
   panel->chkAspectRatio->setChecked(false);
   panel->Spin_WidthGif->Step(+1);
   EXPECT_EQ(sizes(*panel).w, "321");
+}
+
+// Typing and pasting: digits only, and in the SWF boxes at most 4 characters.
+TEST(SizeBoxes, OnlyTheSwfBoxesTakeAtMost4CharactersFromTheUser) {
+  app();
+  struct Input {
+    const char* what;
+    std::function<void(QLineEdit*)> act;
+    const char* gif;
+    const char* swf;
+  };
+  auto paste = [](const char* text) {
+    return [text](QLineEdit* box) {
+      QGuiApplication::clipboard()->setText(text);
+      box->end(false);
+      box->paste();  // as the context menu's Paste does
+    };
+  };
+  const Input inputs[] = {
+      {"a digit pasted", paste("7"), "3207", "3207"},
+      {"two digits pasted", paste("77"), "32077", "320"},
+      {"a letter pasted", paste("7a"), "320", "320"},
+      {"two digits typed", [](QLineEdit* box) { QTest::keyClicks(box, "77"); }, "32077", "3207"},
+      {"a digit typed over a selection", [](QLineEdit* box) {
+         QTest::keyClick(box, Qt::Key_7);
+         box->setSelection(0, 1);
+         QTest::keyClick(box, Qt::Key_9);
+       }, "9207", "9207"},
+  };
+  for (const Input& in : inputs) {
+    SCOPED_TRACE(in.what);
+    for (SizePanel::Variant v : {SizePanel::Variant::Gif, SizePanel::Variant::Swf}) {
+      SizePanel panel(v);
+      panel.Start(320, 240);
+      panel.chkAspectRatio->setChecked(false);
+      in.act(panel.TxtWidthGif);
+      EXPECT_EQ(panel.TxtWidthGif->text(), v == SizePanel::Variant::Gif ? in.gif : in.swf);
+    }
+  }
+  // A program write past the limit stands; typing then adds nothing to an SWF box.
+  SizePanel swf(SizePanel::Variant::Swf);
+  swf.Start(800, 10);
+  retype(swf.TxtHeightGif, "1000");
+  ASSERT_EQ(swf.TxtWidthGif->text(), "80000");
+  swf.chkAspectRatio->setChecked(false);
+  QTest::keyClick(swf.TxtWidthGif, Qt::Key_1);
+  EXPECT_EQ(swf.TxtWidthGif->text(), "80000");
 }
 
 INSTANTIATE_TEST_SUITE_P(Variants, Panel, ::testing::Values(SizePanel::Variant::Gif, SizePanel::Variant::Swf));
