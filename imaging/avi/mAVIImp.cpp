@@ -1,5 +1,7 @@
 #include "imaging/avi/mAVIImp.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
@@ -90,7 +92,34 @@ bool importFrames(const Run& r) {
   }
 }
 
+std::uint64_t rowBytes(std::int32_t width, int bitsPerPixel) {
+  return (std::uint64_t(std::max(width, 0)) * bitsPerPixel + 31) / 32 * 4;
+}
+
+std::uint64_t physicalMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize) : 0;
+}
+
+// A stream that tells no length runs until its frames end, up to frame 1500.
+bool framesFit(const avi::Reader& reader, std::int32_t width, std::int32_t height, const ImportSettings& settings) {
+  const std::int64_t length = reader.frameCount();
+  const std::int64_t frames = length > 0 ? std::min<std::int64_t>(length, MaxFrames) : MaxFrames;
+  const std::uint64_t memory = settings.MemoryBytes ? settings.MemoryBytes : physicalMemory();
+  return ImportBytes(width, height, reader.frameWidth(), reader.frameHeight(), frames) <= memory;
+}
+
 }  // namespace
+
+std::uint64_t ImportBytes(std::int32_t targetWidth, std::int32_t targetHeight, std::int32_t streamWidth,
+                          std::int32_t streamHeight, std::int64_t frames) {
+  const auto rows = [](std::int32_t height) { return std::uint64_t(std::max(height, 0)); };
+  const std::uint64_t work = rowBytes(targetWidth, 32) * rows(targetHeight);
+  const std::uint64_t frame = rowBytes(targetWidth, 8) * rows(targetHeight) +
+                              rowBytes(streamWidth, 1) * rows(streamHeight) + sizeof(RGBQUAD) * 256;
+  return work + frame * std::uint64_t(std::max<std::int64_t>(frames, 0));
+}
 
 std::int16_t DelayHundredths(const std::string& seconds) {
   const double hundredths = RoundHalfEvenD(std::min(leadingDecimal(seconds), 1e9) * 100);
@@ -105,11 +134,13 @@ bool ImportAVI(const std::string& FileName, cGIF& oGIF, ProgressIndicator& Progr
                const ImportSettings& Settings) {
   avi::Reader reader;
   if (!reader.open(FileName)) return false;
+  const std::int32_t width = LeadingSize(Settings.WidthText);
+  const std::int32_t height = LeadingSize(Settings.HeightText);
+  // Refused before anything is allocated: the machine would run out of memory midway.
+  if (!framesFit(reader, width, height, Settings)) return false;
   const std::int64_t length = reader.frameCount();
   ProgressBar.SetMax(static_cast<std::int32_t>(
       std::clamp<std::int64_t>(length, 0, std::numeric_limits<std::int32_t>::max())));
-  const std::int32_t width = LeadingSize(Settings.WidthText);
-  const std::int32_t height = LeadingSize(Settings.HeightText);
   cDIB work;
   work.Create(width, height, 32);
   cPal8bpp pal;

@@ -256,6 +256,35 @@ TEST_F(Import, FilesWithoutAVideoStreamLeaveEverythingUntouched) {
   }
 }
 
+// A target whose frames cannot all be held is refused before the first frame, with
+// nothing allocated and neither the animation nor the progress touched.
+TEST_F(Import, FramesThatCannotFitInMemoryAreRefusedBeforeAnyIsMade) {
+  const std::string path = makeAvi("testsrc2=size=8x8:rate=100", "-frames:v 10");
+  const std::uint64_t needed = mAVIImp::ImportBytes(64, 48, 8, 8, 10);
+  EXPECT_EQ(needed, 64 * 48 * 4 + 10 * (64 * 48 + 4 * 8 + 1024));
+  const std::pair<std::uint64_t, bool> limits[] = {{needed, true}, {needed - 1, false}, {needed / 100, false}};
+  for (auto [memory, fits] : limits) {
+    SCOPED_TRACE(memory);
+    gif.Destroy();
+    log.calls.clear();
+    settings.MemoryBytes = memory;
+    EXPECT_EQ(import(path, "64", "48"), fits);
+    EXPECT_EQ(gif.FramesCount(), fits ? 10 : 0);
+    if (!fits) {
+      EXPECT_TRUE(log.calls.empty());
+      EXPECT_EQ(gif.ScreenWidth(), 0);
+    }
+  }
+  // The machine's own memory: 1500 frames of 32767 x 32767 would take 1.6 TB.
+  const std::string many = makeAvi("testsrc2=size=8x8:rate=100", "-frames:v 1500");
+  gif.Destroy();
+  log.calls.clear();
+  settings.MemoryBytes = 0;
+  EXPECT_FALSE(import(many, "32767", "32767"));
+  EXPECT_TRUE(log.calls.empty());
+  EXPECT_EQ(gif.FramesCount(), 0);
+}
+
 TEST_F(Import, AnEventLoopThatThrowsEndsTheRunAsAFailedFrame) {
   const std::string path = makeAvi("testsrc=size=16x8:rate=10", "-frames:v 4 -pix_fmt yuv420p");
   settings.WidthText = settings.HeightText = "8";
