@@ -1,5 +1,6 @@
 #include "converter/common/FileSystem.h"
 
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <filesystem>
 #include <system_error>
@@ -10,8 +11,12 @@ namespace fs = std::filesystem;
 std::string GetFileName(const std::string& path) { return fs::path(path).filename().string(); }
 
 std::string GetTypeName(const std::string& path) {
-  QMimeDatabase db;
-  return db.mimeTypeForFile(QString::fromStdString(path), QMimeDatabase::MatchExtension).comment().toStdString();
+  const QString file = QString::fromStdString(path);
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(file, QMimeDatabase::MatchExtension);
+  if (!type.isDefault()) return type.comment().toStdString();
+  // What the shell calls a type it does not know: "DAT File", or "File" without extension.
+  const QString extension = QFileInfo(file).suffix().toUpper();
+  return (extension.isEmpty() ? QString("File") : extension + " File").toStdString();
 }
 
 std::int64_t GetSize(const std::string& path) {

@@ -9,7 +9,8 @@ namespace FileSystem {
 
 // The name without its folder: "/a/b/clip.avi" gives "clip.avi".
 std::string GetFileName(const std::string& path);
-// The desktop's description of the file's type, from its extension ("AVI video").
+// The desktop's description of the file's type, from its extension ("AVI video"); for a
+// type the desktop does not know, the extension in capitals and " File" ("DAT File").
 std::string GetTypeName(const std::string& path);
 // Bytes; -1 when the file cannot be found or read.
 std::int64_t GetSize(const std::string& path);

@@ -44,6 +44,42 @@ int firstStream(const AVFormatContext* fmt, AVMediaType type) {
 
 double positiveOr(double value, double fallback) { return value > 0 && std::isfinite(value) ? value : fallback; }
 
+// Reads every packet of the first video stream of `path` without decoding; false when the
+// file does not open or holds no video stream.
+template <class Visit>
+bool forEachVideoPacket(const std::string& path, Visit visit) {
+  AVFormatContext* fmt = nullptr;
+  if (!openInput(path, fmt)) return false;
+  const int stream = firstStream(fmt, AVMEDIA_TYPE_VIDEO);
+  AVPacket* packet = stream < 0 ? nullptr : av_packet_alloc();
+  while (packet && av_read_frame(fmt, packet) >= 0) {
+    if (packet->stream_index == stream) visit(*packet, *fmt->streams[stream]);
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  closeInput(fmt);
+  return stream >= 0;
+}
+
+// Seconds from the start of the stream to the end of its last packet, by the packets'
+// own times; without any, their count at the nominal rate. 0 when neither tells.
+double measuredDuration(const std::string& path, double frameRate) {
+  std::int64_t start = AV_NOPTS_VALUE, first = AV_NOPTS_VALUE, end = AV_NOPTS_VALUE, count = 0;
+  double timeBase = 0;
+  forEachVideoPacket(path, [&](const AVPacket& p, const AVStream& s) {
+    ++count;
+    const std::int64_t ts = p.pts != AV_NOPTS_VALUE ? p.pts : p.dts;
+    if (ts == AV_NOPTS_VALUE) return;
+    timeBase = av_q2d(s.time_base);
+    start = s.start_time;
+    first = first == AV_NOPTS_VALUE ? ts : std::min(first, ts);
+    end = std::max(end, ts + std::max<std::int64_t>(p.duration, 0));
+  });
+  if (start == AV_NOPTS_VALUE) start = first;
+  if (end != AV_NOPTS_VALUE && end > start) return double(end - start) * timeBase;
+  return frameRate > 0 ? double(count) / frameRate : 0;
+}
+
 // The full-range ("J") YUV formats are deprecated inputs of libswscale; it wants the
 // plain format plus a range flag.
 AVPixelFormat plainFormat(AVPixelFormat f, bool& fullRange) {
@@ -81,6 +117,10 @@ struct Decoder::Impl {
   AVRational timeBase{1, 1};
   std::int64_t startPts = 0;
   bool drained = false;  // the demuxer ran dry and the decoder has been told
+  // The container tells no duration of its own (a raw stream): the duration is measured
+  // from the packets once at open, and frames without a time of their own are timed by
+  // the decode time of their packet.
+  bool untimed = false;
   bool haveFrame = false;
   double time = 0;
   double duration = 0;
@@ -110,7 +150,7 @@ struct Decoder::Impl {
     return avcodec_open2(codec, decoder, nullptr) >= 0;
   }
 
-  void readFacts() {
+  void readFacts(bool measure) {
     AVStream* s = fmt->streams[stream];
     facts.hasVideo = true;
     facts.width = s->codecpar->width;
@@ -121,7 +161,12 @@ struct Decoder::Impl {
     // A header written by a program that could not go back to fill it in, or cut short,
     // promises frames that are not there; its index tells.
     if (s->nb_frames > 0 && s->nb_frames == avformat_index_get_entries_count(s)) facts.frameCount = s->nb_frames;
-    if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
+    // A duration guessed from the file size and a bit rate is no duration: a raw MPEG
+    // stream's is wrong by orders of magnitude.
+    untimed = fmt->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    if (untimed)
+      facts.duration = measure ? measuredDuration(path, facts.frameRate) : 0;
+    else if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0)
       facts.duration = double(fmt->duration) / AV_TIME_BASE;
     else if (s->duration != AV_NOPTS_VALUE && s->duration > 0)
       facts.duration = double(s->duration) * av_q2d(timeBase);
@@ -134,7 +179,7 @@ struct Decoder::Impl {
     }
   }
 
-  bool open(const std::string& file) {
+  bool open(const std::string& file, bool measure = true) {
     release();
     path = file;
     if (!openInput(file, fmt)) return fail();
@@ -147,7 +192,7 @@ struct Decoder::Impl {
     current = av_frame_alloc();
     incoming = av_frame_alloc();
     if (!packet || !current || !incoming || !openCodec()) return fail();
-    readFacts();
+    readFacts(measure);
     return true;
   }
 
@@ -173,10 +218,20 @@ struct Decoder::Impl {
     }
   }
 
+  std::int64_t frameTicks(double seconds) const {
+    const double base = av_q2d(timeBase);
+    return base > 0 ? std::llround(seconds / base) : 0;
+  }
+
   void accept() {
     double nominal = facts.frameRate > 0 ? 1 / facts.frameRate : 0;
     double shown = incoming->pkt_duration > 0 ? double(incoming->pkt_duration) * av_q2d(timeBase) : nominal;
     std::int64_t ts = incoming->best_effort_timestamp;
+    // A raw stream's times are decode times (the parser copies them into the few
+    // presentation times it sets), and a frame carries those of the packet that made the
+    // decoder give it out: as many frames late as the decoder holds back. The first frame
+    // starts the stream.
+    if (untimed && ts != AV_NOPTS_VALUE) ts = std::max(ts - codec->has_b_frames * frameTicks(shown), startPts);
     if (ts != AV_NOPTS_VALUE)
       time = double(ts - startPts) * av_q2d(timeBase);
     else
@@ -225,9 +280,13 @@ struct Decoder::Impl {
     return true;
   }
 
+  // Opens the file again; what was measured at the first open stays.
   bool rewind() {
-    std::string file = path;
-    return open(file);
+    const std::string file = path;
+    const double duration = facts.duration;
+    if (!open(file, !untimed)) return false;
+    if (untimed) facts.duration = duration;
+    return true;
   }
 
   bool seek(double seconds) {
@@ -336,18 +395,8 @@ bool Decoder::draw(std::uint8_t* dst, int width, int height, std::ptrdiff_t stri
 }
 
 std::int64_t Decoder::countPackets(const std::string& path) {
-  AVFormatContext* fmt = nullptr;
-  if (!openInput(path, fmt)) return -1;
-  int stream = firstStream(fmt, AVMEDIA_TYPE_VIDEO);
-  std::int64_t count = stream < 0 ? -1 : 0;
-  AVPacket* packet = av_packet_alloc();
-  while (stream >= 0 && packet && av_read_frame(fmt, packet) >= 0) {
-    if (packet->stream_index == stream) ++count;
-    av_packet_unref(packet);
-  }
-  av_packet_free(&packet);
-  closeInput(fmt);
-  return count;
+  std::int64_t count = 0;
+  return forEachVideoPacket(path, [&count](const AVPacket&, const AVStream&) { ++count; }) ? count : -1;
 }
 
 }  // namespace video

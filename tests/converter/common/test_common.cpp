@@ -176,6 +176,22 @@ TEST(FileSystemModule, NamesMovesAndDeletes) {
   EXPECT_FALSE(FileSystem::GetTypeName("clip.avi").empty());
 }
 
+// A type the desktop does not know reads as the shell's form: the extension in capitals
+// and " File".
+TEST(FileSystemModule, TypeNamesFallBackToTheExtension) {
+  const std::pair<const char*, const char*> unknown[] = {
+      {"/v/clip.dat", "DAT File"}, {"/v/clip.xvid", "XVID File"}, {"/v/clip.m1v", "M1V File"},
+      {"/v/clip.Mpa", "MPA File"}, {"/v/archive.tar.dat", "DAT File"}, {"/v/no-extension", "File"},
+      {"/v.d/no-extension", "File"},
+  };
+  for (auto [path, type] : unknown) EXPECT_EQ(FileSystem::GetTypeName(path), type) << path;
+  for (const char* known : {"/v/clip.avi", "/v/clip.mpg", "/v/clip.wmv"}) {
+    const std::string type = FileSystem::GetTypeName(known);
+    EXPECT_FALSE(type.empty()) << known;
+    EXPECT_FALSE(type.ends_with(" File")) << known << ": " << type;
+  }
+}
+
 TEST_F(Gui, AboutBoxShowsTheVersionAndOpensTheHomePage) {
   EXPECT_EQ(frmAbout::VersionText(1, 5), QStringLiteral("Version 1.5"));
   EXPECT_EQ(frmAbout::VersionText(2, 10), QStringLiteral("Version 2.10"));

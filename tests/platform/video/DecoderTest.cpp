@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <vector>
@@ -27,6 +28,10 @@ const Clip kClips[] = {
     {"x.mpg", "-r 25 -c:v mpeg1video", 50},
     {"x.avi", "-c:v mpeg4", 20},
     {"x.wmv", "-c:v wmv2", 20},
+    // Raw streams: no container to tell their duration or times, with and without
+    // reordered frames.
+    {"x.m1v", "-r 25 -c:v mpeg1video", 50},
+    {"x.bframes.m1v", "-r 25 -c:v mpeg1video -bf 2", 50},
 };
 
 class DecoderClips : public ::testing::TestWithParam<Clip> {
@@ -101,7 +106,11 @@ TEST_P(DecoderClips, SeekPastTheEndKeepsTheLastFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecoderClips, ::testing::ValuesIn(kClips),
-                         [](const auto& info) { return std::string(info.param.name).substr(2); });
+                         [](const auto& info) {
+                           std::string name = std::string(info.param.name).substr(2);
+                           std::replace(name.begin(), name.end(), '.', '_');
+                           return name;
+                         });
 
 class DecoderFiles : public ::testing::Test {
  protected:

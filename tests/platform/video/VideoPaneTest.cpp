@@ -52,6 +52,8 @@ const Clip kClips[] = {
     {"x.mpg", "-r 25 -c:v mpeg1video", 25},
     {"x.avi", "-c:v mpeg4", 10},
     {"x.wmv", "-c:v wmv2", 10},
+    // A raw stream: no container to tell its duration.
+    {"x.m1v", "-r 25 -c:v mpeg1video", 25},
 };
 
 struct WithApplication {
