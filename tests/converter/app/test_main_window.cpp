@@ -186,16 +186,30 @@ TEST_F(MainWindow, OpenCancelledChangesNothingAndABadFileIsRefused) {
   fs::remove(bad);
 }
 
-TEST_F(MainWindow, UnloadDeletesTheTemporaryFiles) {
+// The four files go first, each by name: when the unload lets pending events run, they
+// are gone while any other file still stands. Then the whole private folder goes.
+TEST_F(MainWindow, UnloadDeletesTheTemporaryFilesAndThenTheFolder) {
   const std::string temp = Values::TempPath();
   ASSERT_FALSE(temp.empty());
-  const char* names[] = {"tmp001.swf", "tmp001.flv", "tmp001.avi", "tmp001.tmp"};
+  const char* names[] = {"tmp001.swf", "tmp001.flv", "tmp001.avi", "tmp001.tmp", "tmp002.tmp"};
+  std::vector<std::string> present;
+  bool looked = false;
   {
     frmMain m;
-    for (const char* n : names) QFile(QString::fromStdString(temp + n)).open(QIODevice::WriteOnly);
+    for (const char* n : names) ASSERT_TRUE(QFile(QString::fromStdString(temp + n)).open(QIODevice::WriteOnly));
+    QMetaObject::invokeMethod(
+        &m,
+        [&] {
+          looked = true;
+          for (const char* n : names)
+            if (fs::exists(temp + n)) present.push_back(n);
+        },
+        Qt::QueuedConnection);
     m.close();
   }
-  for (const char* n : names) EXPECT_FALSE(fs::exists(temp + n)) << n;
+  ASSERT_TRUE(looked) << "the unload lets pending events run";
+  EXPECT_EQ(present, std::vector<std::string>{"tmp002.tmp"});
+  EXPECT_FALSE(fs::exists(temp));
 }
 
 TEST(TimeText, RoundsOnlyTheSeconds) {
@@ -331,6 +345,34 @@ TEST_F(MainWindow, AClipBecomesAPickedTransparentGifOnDisk) {
   }
   m.close();
   fs::remove_all(dir);
+}
+
+// A raw MPEG-1 stream tells no duration of its own; whatever its extension, the window
+// shows the duration measured from the stream, and the preview plays and seeks.
+TEST_F(MainWindow, ARawStreamOpensWithItsDurationAndTheShellsTypeName) {
+  Scratch dir("raw");
+  const std::string m1v = (dir.path / "clip.m1v").string();
+  const std::string dat = (dir.path / "clip.dat").string();
+  const std::string cmd = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=160x120:rate=25 -t 3 "
+                          "-c:v mpeg1video '" + m1v + "'";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  fs::copy_file(m1v, dat);
+  for (auto [clip, type] : {std::pair{m1v, "M1V File"}, std::pair{dat, "DAT File"}}) {
+    SCOPED_TRACE(clip);
+    frmMain m;
+    fakes.dialogs.answers.push_back({true, clip, 1});
+    m.OpenVideo();
+    const QString info = m.c.Txt_InfoOpen->toPlainText();
+    EXPECT_TRUE(info.contains(QString("Format     : ") + type)) << info.toStdString();
+    EXPECT_TRUE(info.contains("Duration   : 00:00:03")) << info.toStdString();
+    EXPECT_EQ(m.c.Slider_Avi->maximum(), 3);
+    m.c.Slider_Avi->setValue(2);  // as a user's drag does
+    EXPECT_EQ(m.c.lbl_CurrentTime->text(), "Time : 00:00:02");
+    m.c.Avi_Control[2]->click();
+    m.c.Avi_Control[0]->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m.c.Slider_Avi->value() >= 2; }, 5000)) << "plays on";
+    m.close();
+  }
 }
 
 TEST_F(MainWindow, StopEndsTheRunWithoutAMessage) {
