@@ -6,6 +6,8 @@
 #include "converter/app/frmMain.h"
 #include "converter/common/Values.h"
 #include "converter/common/WebSite.h"
+#include "platform/shell/EndSignals.h"
+#include "platform/shell/Folders.h"
 
 namespace RegForm {
 
@@ -23,13 +25,20 @@ int Run(QApplication& app, const std::string& commandLine) {
     if (commandLine == "uninstall") WebSite::OpenWebPage(3);
     return ExitCode;
   }
-  if (!Values::FlashInstalled()) {
+  shell::RemoveStaleTempFolders();
+  // A signal to end leaves every event loop; the window then unloads as a close does. One
+  // that comes through events run outside a loop (a window being built) leaves none, so
+  // the next loop is not entered at all.
+  shell::EndSignals ending([&app] { app.exit(ExitCode); });
+  if (!Values::FlashInstalled() && !ending.Received()) {
     frmFlashMsg notice;
     notice.exec();
   }
+  if (ending.Received()) return ExitCode;
   frmMain main;
   main.show();
-  app.exec();
+  if (!ending.Received()) app.exec();
+  main.EndProgram();
   return ExitCode;
 }
 

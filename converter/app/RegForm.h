@@ -11,7 +11,9 @@ namespace RegForm {
 std::string CommandLineText(int argc, char** argv);
 
 // Runs the program; returns its exit code. Any command-line text ends it at once with 5
-// ("uninstall" opens the uninstall page first); so does the end of a normal run.
+// ("uninstall" opens the uninstall page first); so does the end of a normal run, and of
+// one ended by SIGTERM, SIGINT or SIGHUP. A normal start first removes the temporary
+// folders that ended instances left behind.
 int Run(QApplication& app, const std::string& commandLine);
 
 inline constexpr int ExitCode = 5;

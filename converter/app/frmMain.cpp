@@ -193,6 +193,12 @@ void frmMain::closeEvent(QCloseEvent* e) {
   e->accept();
 }
 
+void frmMain::EndProgram() {
+  if (unloaded_) return;
+  if (busy_) EndRun();
+  close();
+}
+
 void frmMain::Unload() {
   AVC1.reset();
   const std::string temp = Values::TempPath();

@@ -87,6 +87,9 @@ class frmMain : public QWidget {
 
   // True while a conversion or an import runs: the window refuses to close then.
   bool Busy() const { return busy_; }
+  // The program ends while the window may still be loaded (a signal): a run of FFmpeg is
+  // dropped, then the window unloads as a close does. Nothing when it has unloaded.
+  void EndProgram();
 
   // The result pane: its player set up for the animation, and its information text.
   void StartGIFPreview();

@@ -19,4 +19,11 @@ std::string PrivateTempFolder();
 // Also runs at normal process exit.
 void RemovePrivateTempFolder();
 
+// Removes the private folders that earlier processes of this user left under the system's
+// temporary folder when they ended without their exit hooks (a crash, a kill). A folder's
+// process holds a lock on it for as long as it runs, so a running process's folder, this
+// one's included, always stays; a folder made before such locks stays while a process
+// with the number in its name runs. Returns how many were removed.
+int RemoveStaleTempFolders();
+
 }  // namespace shell

@@ -20,10 +20,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest/QTest>
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -40,6 +45,7 @@
 #include "converter/state/ConverterState.h"
 #include "imaging/canvas/ucCanvas.h"
 #include "imaging/gif/cGIF.h"
+#include "platform/shell/Folders.h"
 #include "platform/shell/ShellFakes.h"
 
 namespace fs = std::filesystem;
@@ -285,6 +291,116 @@ TEST(Program, AnyArgumentEndsItWithExitCode5) {
   const std::string program = std::string(KESTRAVA_PROGRAM_DIR) + "/Tamberlo";
   EXPECT_EQ(runProgram({program, "some file.avi"}), 5);
   EXPECT_EQ(runProgram({program, "Uninstall"}), 5);
+}
+
+// Points the system's temporary folder at `root` for as long as it lives; the process's
+// private folder is made anew under it.
+struct TempRoot {
+  explicit TempRoot(const fs::path& root) {
+    if (const char* old = std::getenv("TMPDIR")) before = old;
+    shell::RemovePrivateTempFolder();
+    ::setenv("TMPDIR", root.c_str(), 1);
+  }
+  ~TempRoot() {
+    shell::RemovePrivateTempFolder();
+    if (before) ::setenv("TMPDIR", before->c_str(), 1);
+    else ::unsetenv("TMPDIR");
+  }
+  std::optional<std::string> before;
+};
+
+// A signal to end leaves the event loop, and the window unloads as a close does: nothing
+// stays of the temporary files or their folder, and the exit code is that of a close.
+TEST_F(MainWindow, EndSignalsUnloadTheWindowAsACloseDoes) {
+  Scratch root("signals");
+  TempRoot tempRoot(root.path);
+  Values::SetFlashProbe([] { return true; });
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    std::string temp;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* main = qobject_cast<frmMain*>(w);
+        if (!main || !main->isVisible()) continue;
+        poll.stop();
+        temp = Values::TempPath();
+        QFile avi(QString::fromStdString(temp + "tmp001.avi"));
+        ASSERT_TRUE(avi.open(QIODevice::WriteOnly));
+        ::raise(signal);
+      }
+    });
+    poll.start(20);
+    QTimer giveUp;  // a hang would otherwise last until ctest's timeout
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    giveUp.start(20000);
+    EXPECT_EQ(RegForm::Run(app(), ""), 5);
+    ASSERT_FALSE(temp.empty());
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_TRUE(QApplication::topLevelWidgets().empty() ||
+                std::none_of(QApplication::topLevelWidgets().begin(), QApplication::topLevelWidgets().end(),
+                             [](QWidget* w) { return qobject_cast<frmMain*>(w) != nullptr; }));
+  }
+  Values::SetFlashProbe({});
+}
+
+// Whether the process has handlers of its own for all of `signals`.
+bool catches(pid_t pid, std::initializer_list<int> wanted) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) != 0) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    return std::all_of(wanted.begin(), wanted.end(), [mask](int s) { return (mask >> (s - 1)) & 1; });
+  }
+  return false;
+}
+
+// The program itself, with the system's temporary folder in a scratch folder: its start
+// removes the folder of an instance that is gone and keeps one of a running process, and
+// SIGTERM ends it as a close does.
+TEST(Program, StartsBySweepingWhatEndedInstancesLeftAndEndsCleanlyOnSIGTERM) {
+  Scratch root("program-signals");
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const fs::path dead = root.path / ("kestrava-" + std::to_string(gone) + "-Dead00");
+  const fs::path alive = root.path / ("kestrava-" + std::to_string(getpid()) + "-Live00");
+  for (const fs::path& f : {dead, alive}) {
+    fs::create_directory(f);
+    std::ofstream((f / "tmp001.avi").string()) << "frames";
+  }
+
+  const std::string program = std::string(KESTRAVA_PROGRAM_DIR) + "/Tamberlo";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("TMPDIR", root.path.c_str(), 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (!catches(pid, {SIGTERM, SIGINT, SIGHUP}) && clock.elapsed() < 20000) usleep(20000);
+  EXPECT_TRUE(catches(pid, {SIGTERM, SIGINT, SIGHUP}));
+  EXPECT_FALSE(fs::exists(dead)) << "swept at the start";
+  kill(pid, SIGTERM);
+  int status = 0;
+  clock.restart();
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    if (clock.elapsed() > 20000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    usleep(20000);
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(root.path))
+    if (e.path().filename().string().rfind("kestrava-", 0) == 0) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{alive.filename().string()});
 }
 
 // ---- the whole GIF road ----

@@ -8,12 +8,15 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/shell/CommonDialog.h"
+#include "platform/shell/EndSignals.h"
 #include "platform/shell/Folders.h"
 #include "platform/shell/ShellFakes.h"
 
@@ -283,4 +286,135 @@ TEST_F(TempFolder, EachProcessHasItsOwn) {
   InChild([] { return std::string(); }, clean);
   EXPECT_TRUE(clean);
   EXPECT_TRUE(fs::is_directory(mine));
+}
+
+namespace {
+
+// A process of this program that makes its private folder and tells its path, then, once
+// told to end, ends as a kill would: without its exit hooks.
+class Instance {
+ public:
+  Instance() {
+    int path[2], release[2];
+    if (::pipe(path) != 0 || ::pipe(release) != 0) return;
+    std::fflush(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(path[0]);
+      ::close(release[1]);
+      const std::string folder = PrivateTempFolder();
+      (void)!::write(path[1], folder.data(), folder.size());
+      ::close(path[1]);
+      char byte;  // a byte, not the end of the pipe: later children hold its write end too
+      (void)!::read(release[0], &byte, 1);
+      ::_exit(0);
+    }
+    ::close(path[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char buffer[512];
+    for (ssize_t n; (n = ::read(path[0], buffer, sizeof buffer)) > 0;) folder_.append(buffer, std::size_t(n));
+    ::close(path[0]);
+  }
+  ~Instance() { End(); }
+
+  void End() {
+    if (release_ < 0) return;
+    (void)!::write(release_, "x", 1);
+    ::close(release_);
+    release_ = -1;
+    ::waitpid(pid_, nullptr, 0);
+  }
+  // Without its trailing "/".
+  std::string Folder() const { return folder_.empty() ? folder_ : folder_.substr(0, folder_.size() - 1); }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  std::string folder_;
+};
+
+pid_t EndedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+std::string MakeFolder(const fs::path& root, const std::string& name) {
+  fs::create_directory(root / name);
+  std::ofstream((root / name / "tmp001.avi").string()) << "frames";
+  return (root / name).string();
+}
+
+}  // namespace
+
+TEST_F(TempFolder, TheSweepRemovesOnlyTheFoldersOfEndedProcesses) {
+  const fs::path root = root_->path;
+  const std::string mine = PrivateTempFolder();
+  Instance running, ended, renamed;
+  ended.End();
+  renamed.End();
+  // Named after a running process (this one) but locked by none: its own process is gone.
+  const std::string reused = (root / ("kestrava-" + std::to_string(::getpid()) + "-Ab12Cd")).string();
+  fs::rename(renamed.Folder(), reused);
+  // Folders made before they were locked: the process number decides.
+  const std::string unlockedEnded = MakeFolder(root, "kestrava-" + std::to_string(EndedProcess()) + "-XyZ123");
+  const std::string unlockedRunning = MakeFolder(root, "kestrava-" + std::to_string(::getpid()) + "-Qq0000");
+  // Not folders of this program.
+  const std::string others[] = {MakeFolder(root, "kestrava-abc-Ab12Cd"), MakeFolder(root, "kestrava-1-short"),
+                                MakeFolder(root, "other-1-Ab12Cd")};
+  const std::string target = MakeFolder(root, "target");
+  const fs::path link = root / ("kestrava-" + std::to_string(EndedProcess()) + "-Link00");
+  fs::create_directory_symlink(target, link);
+
+  EXPECT_EQ(RemoveStaleTempFolders(), 3);
+  EXPECT_FALSE(fs::exists(ended.Folder()));
+  EXPECT_FALSE(fs::exists(reused));
+  EXPECT_FALSE(fs::exists(unlockedEnded));
+  EXPECT_TRUE(fs::is_directory(running.Folder()));
+  EXPECT_TRUE(fs::is_directory(mine));
+  EXPECT_TRUE(fs::exists(unlockedRunning + "/tmp001.avi"));
+  for (const std::string& o : others) EXPECT_TRUE(fs::exists(o + "/tmp001.avi")) << o;
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::exists(target + "/tmp001.avi"));
+
+  running.End();
+  EXPECT_EQ(RemoveStaleTempFolders(), 1);
+  EXPECT_FALSE(fs::exists(running.Folder()));
+  EXPECT_TRUE(fs::is_directory(mine));
+}
+
+TEST_F(TempFolder, TheSweepLeavesAnotherUsersFolders) {
+  if (::getuid() != 0) GTEST_SKIP() << "needs to hand a folder to another user";
+  Instance ended;
+  ended.End();
+  ASSERT_EQ(::chown(ended.Folder().c_str(), 65534, 65534), 0);
+  EXPECT_EQ(RemoveStaleTempFolders(), 0);
+  EXPECT_TRUE(fs::is_directory(ended.Folder()));
+  fs::remove_all(ended.Folder());
+}
+
+TEST_F(Shell, EndSignalsComeThroughTheEventLoopAndLeaveNoTrace) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(signal, nullptr, &before), 0);
+    int calls = 0;
+    {
+      EndSignals ending([&calls] { ++calls; });
+      EXPECT_FALSE(ending.Received());
+      ASSERT_EQ(::raise(signal), 0);  // the process goes on
+      EXPECT_EQ(calls, 0) << "not from inside the handler";
+      EXPECT_TRUE(QTest::qWaitFor([&] { return calls > 0; }, 5000));
+      EXPECT_TRUE(ending.Received());
+      ::raise(signal);
+      ::raise(signal);
+      QTest::qWait(50);
+      EXPECT_GE(calls, 2);
+    }
+    struct sigaction after {};
+    ASSERT_EQ(::sigaction(signal, nullptr, &after), 0);
+    EXPECT_EQ(after.sa_handler, before.sa_handler) << "the signal's handling is given back";
+  }
 }
