@@ -1,25 +1,13 @@
-// What the two programs share: the help file and the font substitutes.
+// What the two programs share: the font substitutes (the help file: test_help.cpp).
 #include <gtest/gtest.h>
 
 #include <QFont>
 #include <QFontInfo>
 
 #include "common/fonts/Fonts.h"
-#include "common/help/HelpShow.h"
-#include "platform/shell/Folders.h"
-#include "platform/shell/ShellFakes.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-TEST(HelpShow, OpensHelpChmOfTheProgramFolder) {
-  shell::RecordingDesktop desktop;
-  shell::ScopedInstall<shell::Desktop> installed(desktop);
-  HelpShow::ShowHelp();
-  ASSERT_EQ(desktop.files.size(), 1u);
-  EXPECT_EQ(desktop.files[0], shell::ProgramFolder() + "/Help.chm");
-  EXPECT_TRUE(desktop.urls.empty());
-}
 
 TEST(Fonts, FontSubstitutesAreMetricCompatible) {
   TestApp();
