@@ -241,29 +241,36 @@ TEST_F(MainWindow, StartUpArgumentsEndTheProgramWithExitCode5) {
   EXPECT_EQ(fakes.desktop.urls.size(), 1u);
 }
 
-TEST_F(MainWindow, WithoutThePlayerTheNoticeComesBeforeTheMainWindow) {
-  Values::SetFlashProbe([] { return false; });
-  std::vector<std::string> seen;
+// Runs the start-up without arguments while `visit` sees each visible top-level window
+// every 20 ms and may stop the visits; a hang ends after 20 s, not at ctest's timeout.
+int runStartUp(const std::function<void(QWidget*, QTimer& visits)>& visit) {
   QTimer poll;
   QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!w->isVisible()) continue;
-      if (auto* notice = qobject_cast<frmFlashMsg*>(w)) {
-        seen.push_back("notice");
-        notice->Cmd_Download->click();
-      } else if (auto* main = qobject_cast<frmMain*>(w)) {
-        seen.push_back("main");
-        poll.stop();
-        main->close();
-      }
-    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && poll.isActive()) visit(w, poll);
   });
   poll.start(20);
-  QTimer giveUp;  // a hang would otherwise last until ctest's timeout
+  QTimer giveUp;
   giveUp.setSingleShot(true);
   QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
   giveUp.start(20000);
-  EXPECT_EQ(RegForm::Run(app(), ""), 5);
+  return RegForm::Run(app(), "");
+}
+
+TEST_F(MainWindow, WithoutThePlayerTheNoticeComesBeforeTheMainWindow) {
+  Values::SetFlashProbe([] { return false; });
+  std::vector<std::string> seen;
+  const int code = runStartUp([&](QWidget* w, QTimer& visits) {
+    if (auto* notice = qobject_cast<frmFlashMsg*>(w)) {
+      seen.push_back("notice");
+      notice->Cmd_Download->click();
+    } else if (auto* main = qobject_cast<frmMain*>(w)) {
+      seen.push_back("main");
+      visits.stop();
+      main->close();
+    }
+  });
+  EXPECT_EQ(code, 5);
   Values::SetFlashProbe({});
   ASSERT_GE(seen.size(), 2u);
   EXPECT_EQ(seen.front(), "notice");
@@ -318,24 +325,15 @@ TEST_F(MainWindow, EndSignalsUnloadTheWindowAsACloseDoes) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(signal);
     std::string temp;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* main = qobject_cast<frmMain*>(w);
-        if (!main || !main->isVisible()) continue;
-        poll.stop();
-        temp = Values::TempPath();
-        QFile avi(QString::fromStdString(temp + "tmp001.avi"));
-        ASSERT_TRUE(avi.open(QIODevice::WriteOnly));
-        ::raise(signal);
-      }
+    const int code = runStartUp([&](QWidget* w, QTimer& visits) {
+      if (!qobject_cast<frmMain*>(w)) return;
+      visits.stop();
+      temp = Values::TempPath();
+      QFile avi(QString::fromStdString(temp + "tmp001.avi"));
+      ASSERT_TRUE(avi.open(QIODevice::WriteOnly));
+      ::raise(signal);
     });
-    poll.start(20);
-    QTimer giveUp;  // a hang would otherwise last until ctest's timeout
-    giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    giveUp.start(20000);
-    EXPECT_EQ(RegForm::Run(app(), ""), 5);
+    EXPECT_EQ(code, 5);
     ASSERT_FALSE(temp.empty());
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_TRUE(QApplication::topLevelWidgets().empty() ||
