@@ -142,6 +142,7 @@ class frmMain : public QWidget {
   void TakeOverFlashResult();
   void ShowSWFInfo();
   void DiscardFlashRun();
+  void KeepMovieOnScreen();
 
   // Result preview.
   void ShowPreviewFrame();

@@ -127,7 +127,10 @@ void frmMain::AVC1_Complete() {
   EndRun();
   const bool gif = Shared().OutputFormat == "GIF";
   if (Shared().CancelRequested) {
-    if (!gif) DiscardFlashRun();
+    if (gif)
+      KeepMovieOnScreen();
+    else
+      DiscardFlashRun();
     return;
   }
   if (gif) {
@@ -141,8 +144,20 @@ void frmMain::AVC1_Complete() {
 // The runner could not start its program: the run ends here, and the user is told why.
 void frmMain::AVC1_Error(const QString& message) {
   EndRun();
-  if (Shared().OutputFormat != "GIF") DiscardFlashRun();
+  if (Shared().OutputFormat != "GIF")
+    DiscardFlashRun();
+  else
+    KeepMovieOnScreen();
   shell::MsgBox(message.toStdString(), shell::MsgIcon::Exclamation);
+}
+
+// A GIF run that ends before its import has replaced nothing: a movie that was on screen
+// comes back with its controls, and OutputFormat names it again for Save As.
+void frmMain::KeepMovieOnScreen() {
+  if (previousOutputFormat_ != "SWF") return;
+  Shared().OutputFormat = previousOutputFormat_;
+  c.PicSWF->setVisible(true);
+  EnableResultControls();
 }
 
 void frmMain::BuildGIF() {

@@ -38,6 +38,7 @@
 #include "converter/runner/AVC.h"
 #include "converter/settings/SizePanel.h"
 #include "converter/settings/frmConvertSWFSetting.h"
+#include "converter/settings/frmConvertSetting.h"
 #include "converter/state/ConverterState.h"
 #include "platform/shell/ShellFakes.h"
 #include "platform/swf/SwfPlayer.h"
@@ -628,6 +629,49 @@ TEST_F(SwfRoad, AStoppedRunLeavesTheResultOnScreen) {
     EXPECT_TRUE(result() == before);
     EXPECT_EQ(Shared().OutputFormat, c.before);
   }
+}
+
+TEST_F(SwfRoad, AGifRunThatEndsBeforeItsImportLeavesTheMovie) {
+  ASSERT_TRUE(run(Via::SwfButton));
+  const Result before = result();
+  struct Case {
+    const char* what;
+    QString program;
+    bool stop;
+    std::size_t messages;
+  };
+  const Case cases[] = {
+      {"stopped while FFmpeg runs", fakeProgram("slow-gif", "printf 'RIFF' > \"$out\"; exec sleep 60"), true, 0},
+      {"no FFmpeg program to start", QString::fromStdString(file("no-program")), false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakes.boxes.shown.clear();
+    m->AVC1->SetProgramFolder(c.program);
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [this, poll] {
+      if (!m->ConvertSetting || !m->ConvertSetting->isVisible()) return;
+      poll->stop();
+      poll->deleteLater();
+      m->ConvertSetting->Cmd_Convert->click();
+    });
+    poll->start(10);
+    m->mnuFiles_Click(3);
+    if (c.stop) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(temp("tmp001.avi")); }, 5000));
+      ASSERT_TRUE(m->Busy() && m->Converting);
+      m->Converting->Cmd_Cancel->click();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m->Busy(); }, 5000));
+    EXPECT_EQ(fakes.boxes.shown.size(), c.messages);
+    EXPECT_TRUE(result() == before);
+    EXPECT_TRUE(m->c.PicSWF->isVisible());
+    EXPECT_TRUE(m->c.Gif_Control[0]->isEnabled());
+  }
+  const std::string out = file("still-the-movie.swf");
+  fakes.dialogs.answers.push_back({true, out, 1});
+  m->mnuFiles_Click(7);
+  EXPECT_TRUE(readAll(out) == before.bytes);
 }
 
 TEST_F(SwfRoad, AnFlvRunShowsNothing) {
