@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace raster {
@@ -137,6 +138,8 @@ class Bitmap : public Object {
 };
 
 class Brush;
+class Pen;   // platform/raster/lines.h
+class Font;  // platform/raster/text.h
 
 // A memory device context. It starts with a 1 x 1 monochrome bitmap of its own and a
 // white solid brush, black text, white background, opaque mode, brush origin (0, 0).
@@ -165,7 +168,28 @@ class DC : public Object {
   Point setBrushOrigin(Point p);
   Point brushOrigin() const { return origin_; }
 
+  // The line and text tools (lines.h, text.h). A context starts with the stock black pen,
+  // the stock font and the current position (0, 0). Each select returns the previous pen
+  // or font, or null (nothing changes) when given null.
+  Pen* selectPen(Pen* p);
+  Pen* pen() const { return tools_.pen; }
+  Font* selectFont(Font* f);
+  Font* font() const { return tools_.font; }
+  Point position() const { return tools_.position; }
+  Point moveTo(Point p) { return std::exchange(tools_.position, p); }
+
  private:
+  // Holds its pen and font for the context's life and lets go of them with it.
+  struct Tools {
+    Tools();
+    ~Tools();
+    Tools(const Tools&) = delete;
+    Tools& operator=(const Tools&) = delete;
+    Pen* pen;
+    Font* font;
+    Point position{};
+  };
+  Tools tools_;
   std::unique_ptr<Bitmap> stock_;
   Bitmap* bitmap_ = nullptr;
   Brush* brush_ = nullptr;
