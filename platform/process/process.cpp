@@ -50,8 +50,9 @@ struct SpawnSetup {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
 
-  explicit SpawnSetup(int writeFd) {
+  SpawnSetup(int writeFd, const std::string& workingFolder) {
     posix_spawn_file_actions_init(&actions);
+    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, writeFd, 1);
     posix_spawn_file_actions_adddup2(&actions, writeFd, 2);
@@ -79,7 +80,7 @@ struct SpawnSetup {
 
 Child::~Child() { release(); }
 
-std::string Child::start(const std::vector<std::string>& argv) {
+std::string Child::start(const std::vector<std::string>& argv, const std::string& workingFolder) {
   if (started()) return "a child is already running";
   if (argv.empty() || argv.front().empty()) return "no program given";
 
@@ -102,7 +103,7 @@ std::string Child::start(const std::vector<std::string>& argv) {
   pid_t pid = -1;
   int rc;
   {
-    SpawnSetup setup(writeFd);
+    SpawnSetup setup(writeFd, workingFolder);
     rc = posix_spawn(&pid, args[0], &setup.actions, &setup.attr, args.data(), environ);
   }
   close(writeFd);  // the pipe then breaks when the child and all that inherited it are gone
@@ -198,6 +199,11 @@ bool Child::waitForEnd(int timeoutMs) {
       poll(nullptr, 0, static_cast<int>(std::min<long long>(left, 10)));
     }
   }
+}
+
+void Child::detach() {
+  pid_ = -1;
+  closeOutput();
 }
 
 void Child::release() {

@@ -33,11 +33,12 @@ class Child {
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
-  // Starts argv[0] (a path: PATH is not searched) with argv as its arguments. Returns an
-  // empty text on success, else why the program could not be started (the system's
-  // words, "Permission denied"); then nothing is left open or running. Refused while a
-  // child is held.
-  std::string start(const std::vector<std::string>& argv);
+  // Starts argv[0] (a path: PATH is not searched) with argv as its arguments, in
+  // `workingFolder` when one is given (a relative argv[0] is then taken from there), else in
+  // this process's current folder. Returns an empty text on success, else why the program
+  // could not be started (the system's words, "Permission denied"); then nothing is left
+  // open or running. Refused while a child is held.
+  std::string start(const std::vector<std::string>& argv, const std::string& workingFolder = {});
 
   // From a successful start() until release().
   bool started() const { return pid_ > 0; }
@@ -65,6 +66,10 @@ class Child {
   // Blocks until the child has ended and its output has closed, reading as it goes; false
   // when timeoutMs passed first. For tools and tests, not for a window thread.
   bool waitForEnd(int timeoutMs);
+
+  // Lets go of a child that is to run on by itself: nothing is signalled, the pipe is
+  // closed (what the child writes afterwards is lost) and the child is not reaped.
+  void detach();
 
   // Lets go of the child: a group that still runs or still holds the pipe is killed, the
   // child is reaped and the pipe closed. The exit status, the output count and its tail

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -206,6 +207,34 @@ TEST_F(ProcessTest, ChildLeadsItsOwnGroup) {
   ASSERT_TRUE(c.waitForEnd(5000));
   EXPECT_EQ(std::stol(c.outputTail()), c.pid());
   EXPECT_NE(getpgrp(), c.pid());
+}
+
+TEST_F(ProcessTest, RunsInTheWorkingFolderGiven) {
+  Child c;
+  ASSERT_EQ(c.start({"/bin/pwd"}, dir_.string()), "");
+  ASSERT_TRUE(c.waitForEnd(5000));
+  EXPECT_EQ(c.outputTail(), fs::canonical(dir_).string() + "\n");
+  Child missing;
+  EXPECT_EQ(missing.start({"/bin/pwd"}, (dir_ / "missing").string()), "No such file or directory");
+  EXPECT_FALSE(missing.started());
+}
+
+TEST_F(ProcessTest, ADetachedChildRunsOnByItself) {
+  const std::string marker = (dir_ / "done").string();
+  pid_t pid = 0;
+  {
+    Child c;
+    ASSERT_EQ(c.start(Sh("sleep 0.3; touch " + marker)), "");
+    pid = c.pid();
+    c.detach();
+    EXPECT_FALSE(c.started());
+    EXPECT_EQ(c.outputFd(), -1);
+  }
+  EXPECT_TRUE(Alive(pid)) << "neither detach nor the destructor ended it";
+  for (int waited = 0; waited < 5000 && !fs::exists(marker); waited += 20)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(fs::exists(marker));
+  waitpid(pid, nullptr, 0);
 }
 
 }  // namespace
