@@ -7,7 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/process/process.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/Scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -15,33 +16,24 @@ namespace {
 
 class CmdProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(KESTRAVA_TEST_TMP) / ("cmd-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Batch(const std::string& text) {
     const fs::path p = dir_ / "run.bat";
     std::ofstream(p, std::ios::binary) << text;
     return p.string();
   }
 
-  // Runs `program` on the arguments in the scratch folder; the output and exit code.
+  // Runs argv in the scratch folder; the exit code, and the output in `output`.
   int Run(const std::vector<std::string>& argv, std::string& output) {
-    process::Child c;
-    EXPECT_EQ(c.start(argv, dir_.string()), "");
-    EXPECT_TRUE(c.waitForEnd(20000));
-    output = c.outputTail();
-    c.release();
-    return c.exitStatus().shellCode();
+    const ProgramRun run = RunProgram(argv, dir_.string());
+    output = run.output;
+    return run.code;
   }
   int RunBatch(const std::string& text, std::string& output) {
     return Run({cmd_, "/c", Batch(text)}, output);
   }
 
-  fs::path dir_;
+  Scratch scratch_{"cmd"};
+  fs::path dir_ = scratch_.path;
   std::string cmd_ = std::string(KESTRAVA_PROGRAM_DIR) + "/cmd";
 };
 

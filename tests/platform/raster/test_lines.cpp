@@ -15,12 +15,14 @@ namespace {
 constexpr std::uint32_t kInk = 0x123456;  // as a 32-bpp pixel: red 0x12, green 0x34, blue 0x56
 constexpr Color kInkColor = rgb(0x12, 0x34, 0x56);
 
-// The painted pixels of a surface as rows of '#' and '.'.
-std::vector<std::string> picture(const Surface& s) {
+char inkLetter(std::uint32_t v) { return v == kInk ? '#' : '.'; }
+
+// The pixels of a surface as rows of letters, by default '#' for ink and '.' for the rest.
+std::vector<std::string> picture(const Surface& s, char (*letter)(std::uint32_t) = inkLetter) {
   std::vector<std::string> rows;
   for (int y = 0; y < s.height(); ++y) {
     std::string row;
-    for (int x = 0; x < s.width(); ++x) row += s.get(x, y) == kInk ? '#' : '.';
+    for (int x = 0; x < s.width(); ++x) row += letter(s.get(x, y));
     rows.push_back(row);
   }
   return rows;
@@ -140,13 +142,7 @@ TEST_P(Edges, DrawTheirRingsInTheSystemColours) {
   Surface s(5, 4, 32);
   s.fill(0x123456);
   ASSERT_TRUE(drawEdge(s.dc, Rect{0, 0, 5, 4}, c.edges, c.sides));
-  std::vector<std::string> rows;
-  for (int y = 0; y < 4; ++y) {
-    std::string row;
-    for (int x = 0; x < 5; ++x) row += colourLetter(s.get(x, y));
-    rows.push_back(row);
-  }
-  EXPECT_EQ(rows, c.rows);
+  EXPECT_EQ(picture(s, colourLetter), c.rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(

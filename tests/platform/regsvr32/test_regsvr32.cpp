@@ -6,8 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/process/process.h"
 #include "tests/support/Components.h"
+#include "tests/support/ProgramRun.h"
+#include "tests/support/Scratch.h"
 
 namespace fs = std::filesystem;
 
@@ -15,24 +16,15 @@ namespace {
 
 class Regsvr32 : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(KESTRAVA_TEST_TMP) / ("regsvr32-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   int Run(std::vector<std::string> args) {
     args.insert(args.begin(), std::string(KESTRAVA_PROGRAM_DIR) + "/regsvr32");
-    process::Child c;
-    EXPECT_EQ(c.start(args, dir_.string()), "");
-    EXPECT_TRUE(c.waitForEnd(20000));
-    output_ = c.outputTail();
-    c.release();
-    return c.exitStatus().shellCode();
+    const ProgramRun run = RunProgram(args, dir_.string());
+    output_ = run.output;
+    return run.code;
   }
 
-  fs::path dir_;
+  Scratch scratch_{"regsvr32"};
+  fs::path dir_ = scratch_.path;
   std::string output_;
 };
 

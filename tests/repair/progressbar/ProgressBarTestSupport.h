@@ -26,6 +26,10 @@ struct Bar {
   }
   // Percent p through Value with Max 100.
   void percent(int p) { bar->Value(p); }
+  void draw(int style, int p) {
+    bar->Scrolling(style);
+    percent(p);
+  }
   std::uint32_t at(int x, int y) const { return pixel(bar->BufferDC(), x, y); }
   static std::uint32_t pixel(raster::DC* dc, int x, int y) {
     const raster::Bitmap* b = dc->bitmap();

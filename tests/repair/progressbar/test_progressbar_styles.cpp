@@ -7,6 +7,7 @@
 
 #include <QPixmap>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -22,6 +23,18 @@ namespace {
 const std::uint32_t kWhite = 0xFFFFFF, kBlack = 0;
 std::uint32_t lighten(int a) { return xrgb(XP_ProgressBar::LightenColor(kGreen, a)); }
 
+// A square 32-bpp picture from its pixels (0x00RRGGBB), row by row from the top.
+raster::PicturePtr squarePicture(int side, const std::vector<std::uint32_t>& pixels) {
+  raster::BitmapInfoHeader header;
+  header.width = side;
+  header.height = -side;
+  header.bitCount = 32;
+  std::uint8_t* bits = nullptr;
+  raster::Bitmap* bitmap = raster::createDIBSection(header, {}, &bits);
+  std::memcpy(bits, pixels.data(), pixels.size() * 4);
+  return std::make_shared<raster::Picture>(bitmap);
+}
+
 // ---- styles 0, 1 and 2 ----
 
 struct BarEndCase {
@@ -33,8 +46,7 @@ class BarEnd : public ::testing::TestWithParam<BarEndCase> {};
 TEST_P(BarEnd, FallsOnWholeChunks) {
   const BarEndCase c = GetParam();
   Bar b;
-  b.bar->Scrolling(c.style);
-  b.percent(c.percent);
+  b.draw(c.style, c.percent);
   EXPECT_EQ(b.bar->BarRect().right, c.right);
   EXPECT_EQ(b.bar->ClientRect().left, 0) << "the left edge moves back at the end of each draw";
 }
@@ -170,8 +182,7 @@ class Reach : public ::testing::TestWithParam<ReachCase> {};
 TEST_P(Reach, TheBarEndsWhereItsFormulaSays) {
   const ReachCase c = GetParam();
   Bar b;
-  b.bar->Scrolling(c.style);
-  b.percent(c.percent);
+  b.draw(c.style, c.percent);
   EXPECT_EQ(b.at(c.lastColumn, 10), c.colour());
   if (c.lastColumn + 1 < 313) {
     EXPECT_NE(b.at(c.lastColumn + 1, 10), c.colour());
@@ -246,18 +257,8 @@ TEST(Picture, StyleEightFillsWithThePicturePattern) {
   b.bar->Scrolling(8);
   b.percent(50);
   EXPECT_EQ(b.at(50, 10), kWhite) << "without a picture only the edge";
-  raster::BitmapInfoHeader header;
-  header.width = 2;
-  header.height = -2;
-  header.bitCount = 32;
-  std::uint8_t* bits = nullptr;
-  raster::Bitmap* bitmap = raster::createDIBSection(header, {}, &bits);
   const std::uint32_t red = 0xFF0000, blue = 0x0000FF;
-  std::memcpy(bits, &red, 4);
-  std::memcpy(bits + 4, &blue, 4);
-  std::memcpy(bits + 8, &blue, 4);
-  std::memcpy(bits + 12, &red, 4);
-  b.bar->Image(std::make_shared<raster::Picture>(bitmap));
+  b.bar->Image(squarePicture(2, {red, blue, blue, red}));
   EXPECT_EQ(b.bar->BarRect().right, 155);
   EXPECT_EQ(b.at(2, 2), red);
   EXPECT_EQ(b.at(3, 2), blue);
@@ -413,17 +414,9 @@ TEST_P(Golden, MatchesItsPicturePixelForPixel) {
   b.bar->Orientation(c.orientation);
   b.bar->Scrolling(c.style);
   if (c.style == 8) {
-    raster::BitmapInfoHeader header;
-    header.width = 4;
-    header.height = -4;
-    header.bitCount = 32;
-    std::uint8_t* bits = nullptr;
-    raster::Bitmap* bitmap = raster::createDIBSection(header, {}, &bits);
-    for (int i = 0; i < 16; ++i) {
-      const std::uint32_t v = ((i % 4) / 2 + (i / 4) / 2) % 2 ? 0xE07020 : 0x2070E0;
-      std::memcpy(bits + 4 * i, &v, 4);
-    }
-    b.bar->Image(std::make_shared<raster::Picture>(bitmap));
+    std::vector<std::uint32_t> checker;
+    for (int i = 0; i < 16; ++i) checker.push_back(((i % 4) / 2 + (i / 4) / 2) % 2 ? 0xE07020 : 0x2070E0);
+    b.bar->Image(squarePicture(4, checker));
   }
   b.percent(50);
   b.bar->ShowText(true);
