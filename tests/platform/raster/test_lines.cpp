@@ -33,6 +33,7 @@ struct LineCase {
   Point from, to;
   std::vector<std::string> rows;
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class Lines : public ::testing::TestWithParam<LineCase> {};
 
@@ -134,6 +135,7 @@ struct EdgeCase {
   unsigned edges, sides;
   std::vector<std::string> rows;
 };
+void PrintTo(const EdgeCase& c, std::ostream* os) { *os << c.name; }
 
 class Edges : public ::testing::TestWithParam<EdgeCase> {};
 

@@ -42,6 +42,7 @@ TEST(Creation, DefaultsAndABufferOfTheControlsSize) {
 struct ValueCase {
   std::int32_t max, value, percent, readBack;
 };
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << "Value " << c.value << " of Max " << c.max; }
 
 class Values : public ::testing::TestWithParam<ValueCase> {};
 

@@ -40,6 +40,7 @@ raster::PicturePtr squarePicture(int side, const std::vector<std::uint32_t>& pix
 struct BarEndCase {
   int style, percent, right;
 };
+void PrintTo(const BarEndCase& c, std::ostream* os) { *os << "style " << c.style << " at " << c.percent << "%"; }
 
 class BarEnd : public ::testing::TestWithParam<BarEndCase> {};
 
@@ -176,6 +177,7 @@ struct ReachCase {
   int lastColumn;  // of the bar's fill on row 10
   std::uint32_t (*colour)();
 };
+void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
 
 class Reach : public ::testing::TestWithParam<ReachCase> {};
 
@@ -373,6 +375,7 @@ struct GoldenCase {
   const char* name;
   int style, orientation, width, height;
 };
+void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 
 // A 24-bit bottom-up bitmap file of the buffer's client area.
 void writeBmp(const std::string& path, const Bar& b, int w, int h) {
