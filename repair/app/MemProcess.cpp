@@ -39,6 +39,8 @@ bool IsProcessEntry(const fs::directory_entry& e) {
 }  // namespace
 
 bool IsProcessRunning(const std::string& name) {
+  // A process that ends during the walk leaves no name to read; it matches nothing.
+  if (name.empty()) return false;
   std::error_code ec;
   fs::directory_iterator it("/proc", ec);
   if (ec) return false;

@@ -75,10 +75,12 @@ TEST(Pens, ANewContextDrawsWithTheStockBlackPen) {
 TEST(Pens, ANullPenMovesWithoutPainting) {
   Surface s(3, 1, 32);
   Pen* pen = createPen(PenStyle::Null, 0, kInkColor);
-  s.dc->selectPen(pen);
+  Pen* previous = s.dc->selectPen(pen);
   lineTo(s.dc, 3, 0);
   EXPECT_EQ(picture(s), std::vector<std::string>{"..."});
   EXPECT_EQ(s.dc->position(), (Point{3, 0}));
+  s.dc->selectPen(previous);
+  EXPECT_TRUE(deletePen(pen));
 }
 
 TEST(Pens, OnlyOnePixelPensAreMade) {
