@@ -127,6 +127,42 @@ def main():
     x_mark(img, (190, 30, 30), False)
     save(img, "img_cancel2.bmp")
 
+    img = canvas()  # paste: a clipboard with a sheet
+    rect(img, 5, 5, 23, 29, (150, 100, 50))
+    rect(img, 10, 3, 18, 8, (120, 120, 120))
+    rect(img, 14, 12, 29, 30, dark)
+    rect(img, 15, 13, 28, 29, (245, 245, 245))
+    for y in (17, 21, 25):
+        rect(img, 17, y, 26, y + 1, (120, 120, 120))
+    save(img, "img_paste.bmp")
+
+    for name, plus in (("img_zoomin.bmp", True), ("img_zoomout.bmp", False)):
+        img = canvas()  # a magnifier with a plus or a minus
+        line(img, 19, 19, 28, 28, 5, dark)
+        disc(img, 13, 13, 10, dark)
+        disc(img, 13, 13, 8, (220, 235, 250))
+        rect(img, 8, 12, 19, 15, (30, 80, 170))
+        if plus:
+            rect(img, 12, 8, 15, 19, (30, 80, 170))
+        save(img, name)
+
+    img = canvas()  # help: a question mark in a ring
+    disc(img, 16, 16, 14, (30, 80, 170))
+    line(img, 11, 11, 16, 7, 4, (245, 245, 245))
+    line(img, 16, 7, 21, 11, 4, (245, 245, 245))
+    line(img, 21, 11, 16, 17, 4, (245, 245, 245))
+    rect(img, 14, 16, 18, 20, (245, 245, 245))
+    disc(img, 16, 24, 2.5, (245, 245, 245))
+    save(img, "img_help.bmp")
+
+    img = canvas()  # exit: a door and an arrow out of it
+    rect(img, 4, 3, 18, 29, (150, 100, 50))
+    rect(img, 6, 5, 16, 27, (200, 150, 90))
+    disc(img, 14, 16, 1.5, dark)
+    rect(img, 17, 14, 25, 19, (190, 30, 30))
+    poly(img, [(24, 9), (31, 16.5), (24, 24)], (190, 30, 30))
+    save(img, "img_exit.bmp")
+
 
 if __name__ == "__main__":
     main()

@@ -4,6 +4,8 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
+#include "imaging/common/Rounding.h"
+
 namespace {
 
 QRegularExpression digitsUpTo(int characters) {
@@ -67,3 +69,11 @@ void OneForZero(QLineEdit* box) {
 }
 
 bool FitsInt16(double v) { return v >= -32768 && v <= 32767; }
+
+bool WriteProportional(QLineEdit* other, double value, double fromBase, double toBase, bool& writing) {
+  if (!FitsInt16(value) || fromBase == 0) return false;
+  writing = true;
+  other->setText(QString::number(RoundHalfEven(value / fromBase * toBase)));
+  writing = false;
+  return true;
+}

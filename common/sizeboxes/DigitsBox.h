@@ -35,3 +35,10 @@ void OneForZero(QLineEdit* box);
 
 // Whether a number fits the 16-bit sizes of the images the boxes feed.
 bool FitsInt16(double v);
+
+// The proportional rule of a size box's change handling while proportions are
+// constrained: `other` := value / fromBase x toBase, rounded half to even, computed in
+// floating point (division first), with `writing` raised during the write so that the
+// other box's nested handling leaves this box alone. False, and nothing written, when the
+// value does not fit 16 bits or the base is 0.
+bool WriteProportional(QLineEdit* other, double value, double fromBase, double toBase, bool& writing);

@@ -6,19 +6,13 @@
 #include "converter/app/frmMain.h"
 #include "converter/common/Values.h"
 #include "converter/common/WebSite.h"
+#include "platform/shell/CommandLine.h"
 #include "platform/shell/EndSignals.h"
 #include "platform/shell/Folders.h"
 
 namespace RegForm {
 
-std::string CommandLineText(int argc, char** argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
-  }
-  return text;
-}
+std::string CommandLineText(int argc, char** argv) { return shell::CommandLineText(argc, argv); }
 
 int Run(QApplication& app, const std::string& commandLine) {
   if (!commandLine.empty()) {

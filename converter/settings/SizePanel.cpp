@@ -103,11 +103,7 @@ void SizePanel::SizeChanged(DigitsBox* box, UpDown* spin, DigitsBox* other, bool
   OneForZero(box);
   const double value = LeadingNumber(box->text());
   if (!FitsInt16(value)) return;  // the proportional and the up-down updates are skipped
-  if (chkAspectRatio->isChecked() && !theirs && fromBase != 0) {
-    mine = true;
-    other->setText(QString::number(RoundHalfEven(value / fromBase * toBase)));
-    mine = false;
-  }
+  if (chkAspectRatio->isChecked() && !theirs) WriteProportional(other, value, fromBase, toBase, mine);
   spin->SetValue(static_cast<int>(RoundHalfEven(value)));
 }
 

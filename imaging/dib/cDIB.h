@@ -25,6 +25,8 @@ class cDIB {
   std::uint8_t CreateFromBitmapFile(const std::string& FileName);
   void CloneTo(cDIB& oDIB) const;
   void Destroy();
+  // Exchanges the two objects' images (sections, contexts and sizes), without a copy.
+  void Swap(cDIB& other) noexcept;
 
   std::int32_t LoadBlt(raster::DC* hSrcDC, int x, int y, int nWidth, int nHeight);
   std::int32_t Stretch(raster::DC* hDstDC, int x, int y, int nWidth, int nHeight, int xSrc, int ySrc,
@@ -54,7 +56,6 @@ class cDIB {
  private:
   // Takes `dc` and `bitmap` (not yet selected) as this object's image.
   void Attach(raster::DC* dc, raster::Bitmap* bitmap);
-  void Swap(cDIB& other) noexcept;
 
   raster::DC* hdc_ = nullptr;
   raster::Bitmap* hDIB_ = nullptr;

@@ -290,7 +290,7 @@ void BuildOptimalPalette(const cDIB& oDIB32, cPal8bpp& oPal, const OptimalSampli
   BuildInverseColorMap(oPal);
 }
 
-void BuildPalette(const cDIB& oDIB32, cPal8bpp& oPal, const OptimalSampling& sampling) {
+void BuildModePalette(const cDIB& oDIB32, cPal8bpp& oPal, const OptimalSampling& sampling) {
   switch (S().paletteMode) {
     case PaletteHalftone:
       oPal.CreateHalftone(4);
@@ -381,7 +381,7 @@ bool DitherTo8bpp(const cDIB& oDIB32, cDIB& oDIB8, cPal8bpp& oPal, bool KeepPale
   if (!s.ready || oDIB32.BPP() != 32 || !oDIB32.lpBits()) return false;
   if (!KeepPalette && s.paletteMode == PaletteOptimal && !SamplingValid(Sampling)) return false;
 
-  if (!KeepPalette) BuildPalette(oDIB32, oPal, Sampling);
+  if (!KeepPalette) BuildModePalette(oDIB32, oPal, Sampling);
   CopyPalette(oPal, s.paletteCopy);
 
   if (!oDIB8.Create(oDIB32.Width(), oDIB32.Height(), 8)) return false;
@@ -395,6 +395,52 @@ bool DitherTo8bpp(const cDIB& oDIB32, cDIB& oDIB8, cPal8bpp& oPal, bool KeepPale
   src.reset();
   dst.reset();
   return true;
+}
+
+void BuildPalette(const cDIB& oDIB32, cPal8bpp& oPal, const OptimalSampling& Sampling) {
+  if (S().paletteMode == PaletteOptimal && (oDIB32.BPP() != 32 || !SamplingValid(Sampling))) return;
+  BuildModePalette(oDIB32, oPal, Sampling);
+}
+
+std::uint8_t CompactPalette(cDIB& oDIB8, cPal8bpp& oPal) {
+  const int entries = oPal.Entries();
+  if (oDIB8.BPP() != 8 && oDIB8.hDIB() != nullptr) return 0;
+  // Indexed by pixel value, so a value at or above Entries marks a slot that is never kept.
+  std::array<bool, 256> used{};
+  std::array<std::uint8_t, 256> newToOld{}, oldToNew{};
+  BitsView2D8 view;
+  MapBits8bpp(view, oDIB8);
+  const std::int32_t width = oDIB8.Width();
+  for (std::int32_t y = 0; y < view.rows; ++y) {
+    const std::uint8_t* row = view.row(y);
+    for (std::int32_t x = 0; x < width; ++x) used[row[x]] = true;
+  }
+  int n = 0;
+  for (int j = 0; j < entries; ++j)
+    if (used[std::size_t(j)]) {
+      newToOld[std::size_t(n)] = std::uint8_t(j);
+      oldToNew[std::size_t(j)] = std::uint8_t(n);
+      ++n;
+    }
+  if (n < entries) {
+    const int kept = n > 1 ? n : n + 1;  // two entries for one colour, one for no pixels
+    const RGBQUAD* old = oPal.lpPalette();
+    std::vector<std::uint8_t> table(std::size_t(kept) * 4, 0);
+    for (int k = 0; k < kept; ++k) {
+      const RGBQUAD& q = old[newToOld[std::size_t(k)]];
+      table[4 * std::size_t(k)] = q.blue;
+      table[4 * std::size_t(k) + 1] = q.green;
+      table[4 * std::size_t(k) + 2] = q.red;
+    }
+    oPal.SetPalette(table);
+    oDIB8.SetPalette(table);
+    for (std::int32_t y = 0; y < view.rows; ++y) {
+      std::uint8_t* row = view.row(y);
+      for (std::int32_t x = 0; x < width; ++x) row[x] = oldToNew[row[x]];
+    }
+  }
+  view.reset();
+  return std::uint8_t(entries - oPal.Entries());
 }
 
 std::optional<std::uint8_t> GetPixelIndex(const cDIB& oDIB8, std::int32_t x, std::int32_t y) {

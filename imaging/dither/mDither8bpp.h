@@ -60,6 +60,18 @@ std::int32_t DitherMethod();
 bool DitherTo8bpp(const cDIB& oDIB32, cDIB& oDIB8, cPal8bpp& oPal, bool KeepPalette = false,
                   const OptimalSampling& Sampling = ConverterSampling);
 
+// Builds oPal from PaletteMode as DitherTo8bpp does before it maps the pixels (the
+// optimal palette from Sampling, with its InverseColorMap); an optimal palette of an image
+// that is not 32 bpp leaves oPal as it was.
+void BuildPalette(const cDIB& oDIB32, cPal8bpp& oPal, const OptimalSampling& Sampling = ConverterSampling);
+
+// Drops the palette entries that no pixel of the 8-bit image uses and renumbers the pixels
+// in place; the kept entries keep their order and every pixel its colour. The palette
+// keeps at least two entries (an image of one colour gets the first old entry again as
+// its second) and one when the image has no pixels. The image's first colour-table
+// entries take the new table. Returns the number of entries removed, modulo 256.
+std::uint8_t CompactPalette(cDIB& oDIB8, cPal8bpp& oPal);
+
 // The index of pixel (x, y) of an 8-bit image, y = 0 the top row; none outside the
 // image (row padding included) or for an image that is not 8 bpp.
 std::optional<std::uint8_t> GetPixelIndex(const cDIB& oDIB8, std::int32_t x, std::int32_t y);

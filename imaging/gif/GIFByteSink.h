@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,3 +61,9 @@ class GIFFileSink final : public GIFByteSink {
   std::vector<std::uint8_t> buffer_;
   std::size_t used_ = 0;
 };
+
+// Writes a whole file through `Write` into a new temporary file beside FileName and
+// renames it over FileName only when Write returned true and the file was closed without
+// an error; a replaced file's permissions carry over. Otherwise the temporary is removed
+// and an existing FileName keeps its old contents. False for an empty name.
+bool WriteFileReplacing(const std::string& FileName, const std::function<bool(GIFByteSink&)>& Write);

@@ -2,11 +2,7 @@
 // frame, a graphic control extension, the image descriptor, a local table and the LZW
 // data. Everything that can refuse the save is checked before the first byte goes out.
 #include <algorithm>
-#include <atomic>
-#include <filesystem>
 #include <memory>
-#include <random>
-#include <system_error>
 
 #include "imaging/gif/GIFByteSink.h"
 #include "imaging/gif/cGIF.h"
@@ -152,29 +148,6 @@ class cGIFWriter {
   std::unique_ptr<mGIFLZWEnc::EncoderState> encoder_;
 };
 
-namespace {
-
-// A name next to the target that no other file has: the whole file is written there and
-// only then renamed over the target.
-std::filesystem::path TemporaryName(const std::filesystem::path& target, int attempt) {
-  static std::atomic<unsigned> counter{0};
-  std::random_device random;
-  const unsigned token = random() ^ (counter.fetch_add(1) * 2654435761u) ^ unsigned(attempt);
-  return target.parent_path() / (".kestrava-" + std::to_string(token) + ".gif.tmp");
-}
-
-bool CreateTemporary(const std::filesystem::path& target, GIFFileSink& sink, std::filesystem::path& name) {
-  for (int attempt = 0; attempt < 16; ++attempt) {
-    name = TemporaryName(target, attempt);
-    if (sink.CreateNew(name.string())) return true;
-    std::error_code ec;
-    if (!std::filesystem::exists(name, ec)) return false;  // not a clash: the folder refuses
-  }
-  return false;
-}
-
-}  // namespace
-
 bool cGIF::SaveToSink(GIFByteSink& Sink) { return cGIFWriter(*this, Sink).Write(); }
 
 bool cGIF::SaveToStream(std::vector<std::uint8_t>& Stream) {
@@ -186,22 +159,5 @@ bool cGIF::SaveToStream(std::vector<std::uint8_t>& Stream) {
 }
 
 bool cGIF::Save(const std::string& FileName) {
-  const std::filesystem::path target(FileName);
-  std::filesystem::path temporary;
-  GIFFileSink sink;
-  if (FileName.empty() || !CreateTemporary(target, sink, temporary)) return false;
-  const bool written = SaveToSink(sink);
-  const bool closed = sink.Close();
-  std::error_code ec;
-  if (written && closed) {
-    // A replaced file keeps its permissions.
-    const auto old = std::filesystem::status(target, ec);
-    if (!ec && std::filesystem::exists(old))
-      std::filesystem::permissions(temporary, old.permissions(), std::filesystem::perm_options::replace, ec);
-    ec.clear();
-    std::filesystem::rename(temporary, target, ec);
-    if (!ec) return true;
-  }
-  std::filesystem::remove(temporary, ec);
-  return false;
+  return WriteFileReplacing(FileName, [this](GIFByteSink& sink) { return SaveToSink(sink); });
 }

@@ -1,7 +1,10 @@
 #include "platform/shell/CommonDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QStringList>
+#include <memory>
 
 namespace shell {
 namespace {
@@ -23,10 +26,39 @@ std::string TrimmedRight(std::string s) {
   return s;
 }
 
+// A save dialog that asks before replacing the file the caller will really write, which
+// may carry an extension the chosen name lacks.
+class WrittenNameDialog final : public QFileDialog {
+ public:
+  WrittenNameDialog(QWidget* owner, WrittenNameRule rule) : QFileDialog(owner), rule_(std::move(rule)) {
+    setOption(QFileDialog::DontUseNativeDialog, true);  // only this dialog's accept() can ask
+    setOption(QFileDialog::DontConfirmOverwrite, true);
+  }
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty()) {
+      const QString written = QString::fromStdString(rule_(files.first().toStdString()));
+      if (QFileInfo::exists(written) &&
+          QMessageBox::warning(this, windowTitle(),
+                               tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(written).fileName()),
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  WrittenNameRule rule_;
+};
+
 class QtFileDialogs final : public FileDialogs {
  public:
   FileDialogAnswer Run(const FileDialogRequest& request) override {
-    QFileDialog dialog(request.owner);
+    const bool asksHere = request.save && request.writtenName && (request.flags & DialogFlag::OverwritePrompt);
+    std::unique_ptr<QFileDialog> owned(asksHere ? new WrittenNameDialog(request.owner, request.writtenName)
+                                                : new QFileDialog(request.owner));
+    QFileDialog& dialog = *owned;
     QStringList names;
     for (const FileFilter& f : request.filters) names << QString::fromStdString(QtNameFilter(f));
     dialog.setNameFilters(names);
@@ -35,7 +67,8 @@ class QtFileDialogs final : public FileDialogs {
     if (request.save) {
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       dialog.setFileMode(QFileDialog::AnyFile);
-      dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & DialogFlag::OverwritePrompt));
+      if (!asksHere)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & DialogFlag::OverwritePrompt));
     } else {
       dialog.setAcceptMode(QFileDialog::AcceptOpen);
       dialog.setFileMode((request.flags & DialogFlag::FileMustExist) ? QFileDialog::ExistingFile
@@ -90,8 +123,8 @@ FileDialogs& FileDialogs::Real() {
 }
 
 bool CommonDialog::Show(bool save) {
-  FileDialogRequest request{save, ParseDialogFilter(DialogFilter), DialogFilterIndex, DialogFileName, DialogFlags,
-                            Owner};
+  FileDialogRequest request{save,        ParseDialogFilter(DialogFilter), DialogFilterIndex, DialogFileName,
+                            DialogFlags, Owner,                           save ? WrittenName : WrittenNameRule()};
   FileDialogAnswer answer = FileDialogs::Current().Run(request);
   cancelled_ = !answer.accepted || answer.fileName.empty();
   if (cancelled_) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ std::vector<FileFilter> ParseDialogFilter(const std::string& filter);
 // ends the description is replaced by the patterns, so it is shown once.
 std::string QtNameFilter(const FileFilter& filter);
 
+// The file a save really writes for the name the user chose (a caller that adds an
+// extension says so here); the question before replacing a file asks about that file.
+using WrittenNameRule = std::function<std::string(const std::string& chosen)>;
+
 struct FileDialogRequest {
   bool save = false;
   std::vector<FileFilter> filters;
@@ -42,6 +47,7 @@ struct FileDialogRequest {
   std::string fileName;
   std::uint32_t flags = 0;
   QWidget* owner = nullptr;
+  WrittenNameRule writtenName;  // empty: the chosen name itself
 };
 
 struct FileDialogAnswer {
@@ -67,6 +73,9 @@ class CommonDialog {
   bool CancelRaisesError = false;
   std::string DialogFilter;
   QWidget* Owner = nullptr;
+  // Save: the file that will be written for a chosen name (empty: that name). The answer
+  // in DialogFileName stays the chosen name.
+  WrittenNameRule WrittenName;
 
   // True when a file was chosen (DialogFileName and DialogFilterIndex then hold it);
   // on cancel DialogFileName is "" and Cancelled() is true.
