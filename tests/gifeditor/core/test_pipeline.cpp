@@ -6,7 +6,7 @@
 #include "gifeditor/core/HeadlessEditorView.h"
 #include "gifeditor/core/mGlobal.h"
 #include "imaging/dither/mDither8bpp.h"
-#include "tests/gifeditor/core/PictureMaking.h"
+#include "tests/gifeditor/support/PictureMaking.h"
 
 namespace {
 
