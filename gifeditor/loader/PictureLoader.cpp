@@ -3,9 +3,11 @@
 #include <QImage>
 #include <QImageReader>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "imaging/gif/cGIF.h"
 
@@ -58,9 +60,40 @@ raster::PicturePtr FirstGifFrame(const std::string& path) {
   return Own(bitmap);
 }
 
+// Rows of Format_Mono (bit 7 first) and Format_Indexed8 are the layer's rows as they are.
+raster::PicturePtr Indexed(const QImage& image, int bpp) {
+  if (image.isNull()) return nullptr;
+  raster::BitmapInfoHeader header;
+  header.width = image.width();
+  header.height = -image.height();
+  header.bitCount = std::uint16_t(bpp);
+  std::vector<raster::RGBQuad> table;
+  for (const QRgb c : image.colorTable())
+    table.push_back(raster::RGBQuad{std::uint8_t(qBlue(c)), std::uint8_t(qGreen(c)), std::uint8_t(qRed(c)), 0});
+  if (table.empty() && bpp == 1) table = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  raster::Bitmap* bitmap = raster::createDIBSection(header, table, nullptr);
+  if (!bitmap) return nullptr;
+  const std::size_t rowBytes = (std::size_t(image.width()) * std::size_t(bpp) + 7) / 8;
+  for (int y = 0; y < image.height(); ++y) std::memcpy(bitmap->row(y), image.constScanLine(y), rowBytes);
+  return Own(bitmap);
+}
+
+raster::PicturePtr TrueColor(const QImage& rgb) {
+  if (rgb.isNull()) return nullptr;
+  raster::Bitmap* bitmap = raster::createCompatibleBitmap(rgb.width(), rgb.height());
+  if (!bitmap) return nullptr;
+  // Qt's 0xFFRRGGBB words are the layer's blue, green, red bytes with a fourth byte of 0.
+  for (int y = 0; y < rgb.height(); ++y) {
+    const auto* in = reinterpret_cast<const std::uint32_t*>(rgb.constScanLine(y));
+    auto* out = reinterpret_cast<std::uint32_t*>(bitmap->row(y));
+    for (int x = 0; x < rgb.width(); ++x) out[x] = in[x] & 0x00FFFFFFu;
+  }
+  return Own(bitmap);
+}
+
 raster::PicturePtr Jpeg(const std::string& path) {
   QImageReader reader(QString::fromStdString(path), "jpeg");
-  return PictureFromImage(reader.read());
+  return TrueColor(reader.read().convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace
@@ -81,17 +114,16 @@ raster::PicturePtr LoadPicture(const std::string& Path) {
 
 raster::PicturePtr PictureFromImage(const QImage& Image) {
   if (Image.isNull()) return nullptr;
-  const QImage rgb = Image.convertToFormat(QImage::Format_RGB32);
-  if (rgb.isNull()) return nullptr;
-  raster::Bitmap* bitmap = raster::createCompatibleBitmap(rgb.width(), rgb.height());
-  if (!bitmap) return nullptr;
-  // Qt's 0xFFRRGGBB words are the layer's blue, green, red bytes with a fourth byte of 0.
-  for (int y = 0; y < rgb.height(); ++y) {
-    const auto* in = reinterpret_cast<const std::uint32_t*>(rgb.constScanLine(y));
-    auto* out = reinterpret_cast<std::uint32_t*>(bitmap->row(y));
-    for (int x = 0; x < rgb.width(); ++x) out[x] = in[x] & 0x00FFFFFFu;
+  switch (Image.format()) {
+    case QImage::Format_Mono:
+      return Indexed(Image, 1);
+    case QImage::Format_MonoLSB:
+      return Indexed(Image.convertToFormat(QImage::Format_Mono), 1);
+    case QImage::Format_Indexed8:
+      return Indexed(Image, 8);
+    default:
+      return TrueColor(Image.convertToFormat(QImage::Format_RGB32));
   }
-  return Own(bitmap);
 }
 
 }  // namespace PictureLoader

@@ -137,32 +137,42 @@ TEST_F(Loader, WhatIsNoPictureGivesNone) {
   EXPECT_TRUE(PictureLoader::LoadPicture(Path("named.jpg")));
 }
 
-TEST(PictureFromImage, AnyFormatBecomesThirtyTwoBits) {
+TEST(PictureFromImage, IndexedImagesKeepTheirDepthAndOthersBecomeThirtyTwoBits) {
   QImage rgb(3, 2, QImage::Format_RGB888);
   rgb.fill(QColor(10, 20, 30));
   QImage mono(9, 2, QImage::Format_Mono);
   mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
   mono.fill(1);
+  mono.setPixel(8, 1, 0);  // the last pixel of a row: bit order and row length
+  const QImage monoLsb = mono.convertToFormat(QImage::Format_MonoLSB);
   QImage indexed(2, 2, QImage::Format_Indexed8);
   indexed.setColorTable({qRgb(1, 2, 3), qRgb(200, 100, 0)});
   indexed.fill(1);
   QImage alpha(2, 2, QImage::Format_ARGB32);
   alpha.fill(qRgba(40, 50, 60, 255));
+  QImage grey(2, 2, QImage::Format_Grayscale8);
+  grey.fill(QColor(77, 77, 77));
   const struct {
     const char* what;
     const QImage& image;
+    int bpp;
     Rgb colour;
-  } cases[] = {{"rgb888", rgb, {10, 20, 30}},
-               {"mono", mono, {255, 255, 255}},
-               {"indexed", indexed, {200, 100, 0}},
-               {"argb", alpha, {40, 50, 60}}};
+  } cases[] = {{"rgb888", rgb, 32, {10, 20, 30}},
+               {"mono", mono, 1, {255, 255, 255}},
+               {"mono lsb", monoLsb, 1, {255, 255, 255}},
+               {"indexed", indexed, 8, {200, 100, 0}},
+               {"grey", grey, 32, {77, 77, 77}},
+               {"argb", alpha, 32, {40, 50, 60}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const raster::PicturePtr picture = PictureLoader::PictureFromImage(c.image);
     ASSERT_TRUE(picture);
-    EXPECT_EQ(picture->handle()->bpp(), 32);
+    EXPECT_EQ(picture->handle()->bpp(), c.bpp);
     EXPECT_EQ(picture->handle()->width(), c.image.width());
-    EXPECT_EQ(Shown(*picture->handle(), 1, 1), c.colour);
+    for (int x = 0; x < c.image.width(); ++x) {
+      const bool black = c.bpp == 1 && x == 8;
+      EXPECT_EQ(Shown(*picture->handle(), x, 1), black ? (Rgb{0, 0, 0}) : c.colour) << x;
+    }
   }
   EXPECT_FALSE(PictureLoader::PictureFromImage(QImage()));
 }
