@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <csignal>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/shell/CommandLine.h"
 #include "platform/shell/CommonDialog.h"
 #include "platform/shell/EndSignals.h"
 #include "platform/shell/Folders.h"
@@ -141,6 +143,59 @@ TEST_F(Shell, RealSaveDialogCancelIsDetected) {
   EXPECT_FALSE(dialog.ShowSaveDialog());
   EXPECT_TRUE(dialog.Cancelled());
   EXPECT_EQ(dialog.DialogFileName, "");
+}
+
+// A save that adds an extension asks about the file it will really write: "photo" over an
+// existing "photo.gif" asks first, and No keeps the dialog open.
+TEST_F(Shell, RealSaveDialogAsksAboutTheFileThatWillBeWritten) {
+  Scratch dir("save-dialog");
+  std::ofstream(dir.path / "photo.gif") << "old";
+  const QString chosen = QString::fromStdString((dir.path / "photo").string());
+  for (const QMessageBox::StandardButton answer : {QMessageBox::No, QMessageBox::Yes}) {
+    SCOPED_TRACE(answer == QMessageBox::Yes ? "yes" : "no");
+    QString question;
+    bool stillOpen = false;
+    WhenShown<QFileDialog>([&](QFileDialog* d) {
+      WhenShown<QMessageBox>([&](QMessageBox* box) {
+        question = box->text();
+        box->button(answer)->click();
+      });
+      d->selectFile(chosen);
+      static_cast<QDialog*>(d)->accept();
+      stillOpen = d->isVisible();
+      if (stillOpen) d->reject();
+    });
+    CommonDialog dialog;
+    dialog.DialogFilter = "GIF - CompuServe GIF |*.gif|";
+    dialog.DialogFlags = DialogFlag::OverwritePrompt | DialogFlag::PathMustExist;
+    dialog.WrittenName = [](const std::string& name) { return name + ".gif"; };
+    const bool accepted = dialog.ShowSaveDialog();
+    EXPECT_TRUE(question.contains("photo.gif")) << question.toStdString();
+    EXPECT_EQ(accepted, answer == QMessageBox::Yes);
+    EXPECT_EQ(stillOpen, answer == QMessageBox::No);
+    if (accepted) {
+      EXPECT_EQ(dialog.DialogFileName, chosen.toStdString());
+    }
+  }
+  // Nothing to replace: no question.
+  bool asked = false;
+  WhenShown<QFileDialog>([&](QFileDialog* d) {
+    d->selectFile(QString::fromStdString((dir.path / "fresh").string()));
+    static_cast<QDialog*>(d)->accept();
+    asked = QApplication::activeModalWidget() != nullptr && qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+  });
+  CommonDialog fresh;
+  fresh.DialogFlags = DialogFlag::OverwritePrompt;
+  fresh.WrittenName = [](const std::string& name) { return name + ".gif"; };
+  EXPECT_TRUE(fresh.ShowSaveDialog());
+  EXPECT_FALSE(asked);
+}
+
+TEST(CommandLine, IsTheArgumentsJoinedByBlanksAsTheyCame) {
+  char program[] = "/opt/bin/Prenthol", a[] = "/tmp/my", b[] = "picture.bmp", c[] = "\"quoted  twice\"";
+  char* argv[] = {program, a, b, c, nullptr};
+  EXPECT_EQ(CommandLineText(4, argv), "/tmp/my picture.bmp \"quoted  twice\"");
+  EXPECT_EQ(CommandLineText(1, argv), "");
 }
 
 TEST_F(Shell, MessageBoxIsTitledWithTheProgramTitle) {
