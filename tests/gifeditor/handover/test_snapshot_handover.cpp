@@ -26,35 +26,50 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An X display of this test's own, ended with the test.
+// An X display of this test's own, ended with the test. Its number is taken from a range
+// away from the low numbers that desktops and other X test runs use.
 class Display {
  public:
   Display() {
+    const int base = 300 + int(::getpid() % 300);
+    for (int n = base; n < base + 40 && name_.empty(); ++n) {
+      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+      Start(n);
+    }
+  }
+  ~Display() { Stop(); }
+  const std::string& Name() const { return name_; }
+
+ private:
+  // Xvfb writes its number to the pipe once it takes connections, or exits.
+  void Start(int n) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
+      const std::string display = ":" + std::to_string(n), fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+             "tcp", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
     char buffer[16] = {};
-    const ssize_t n = read(fds[0], buffer, sizeof buffer - 1);
+    const ssize_t got = pid_ > 0 ? read(fds[0], buffer, sizeof buffer - 1) : 0;
     close(fds[0]);
-    if (n > 0) name_ = ":" + std::string(buffer, std::size_t(n)).substr(0, std::string(buffer).find('\n'));
+    if (got > 0)
+      name_ = ":" + std::to_string(std::atoi(buffer));
+    else
+      Stop();
   }
-  ~Display() {
+  void Stop() {
     if (pid_ <= 0) return;
     kill(pid_, SIGTERM);  // the programs on it end with it
     int status = 0;
     waitpid(pid_, &status, 0);
+    pid_ = -1;
   }
-  const std::string& Name() const { return name_; }
 
- private:
   pid_t pid_ = -1;
   std::string name_;
 };
