@@ -27,6 +27,7 @@
 #include "gifeditor/core/mGIFSave.h"
 #include "gifeditor/core/mGlobal.h"
 #include "gifeditor/loader/PictureLoader.h"
+#include "bench/support/BenchSupport.h"
 #include "imaging/dither/mDither8bpp.h"
 
 namespace fs = std::filesystem;
@@ -40,16 +41,8 @@ struct Rgb {
   std::uint8_t r, g, b;
 };
 
-std::uint32_t Hash(std::uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
-}
-
-std::uint8_t ToByte(double v) { return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+using bench::Hash;
+using bench::ToByte;
 
 // A sky gradient over a landscape of soft hills, a few round objects of their own hue
 // with shading, fine texture and sensor grain: smooth areas, edges and noise together.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "imaging/dib/cDIB.h"
+#include "bench/support/BenchSupport.h"
 #include "imaging/dither/mDither8bpp.h"
 #include "imaging/palette/cPal8bpp.h"
 
@@ -27,16 +28,8 @@ constexpr int kHeight = 480;
 
 using Clock = std::chrono::steady_clock;
 
-std::uint32_t Hash(std::uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
-}
-
-std::uint8_t ToByte(double v) { return std::uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+using bench::Hash;
+using bench::ToByte;
 
 // Smooth gradients panning across the frame, plus grain of +-8. Each channel is periodic
 // over the frame, so the frames of the clip share one colour distribution, as the frames

@@ -6,16 +6,17 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/gif/GIFBlocks.h"
 #include "imaging/gif/mGIFLZWEnc.h"
 
 namespace mGIFSave {
 namespace {
 
-constexpr std::uint8_t ExtensionIntroducer = 0x21;
-constexpr std::uint8_t CommentLabel = 0xFE;
-constexpr std::uint8_t GraphicControlLabel = 0xF9;
-constexpr std::uint8_t ImageSeparator = 0x2C;
-constexpr std::uint8_t Trailer = 0x3B;
+using GIFBlocks::CommentLabel;
+using GIFBlocks::ExtensionIntroducer;
+using GIFBlocks::GraphicControlLabel;
+using GIFBlocks::ImageSeparator;
+using GIFBlocks::Trailer;
 constexpr std::size_t SubBlockLimit = 255;
 
 // The code points of 0x80 .. 0x9F in code page 1252 (0: a byte the code page leaves
@@ -75,13 +76,7 @@ class Writer {
     if (!out_.WriteWord(std::uint16_t(image_.Width())) || !out_.WriteWord(std::uint16_t(image_.Height())) ||
         !out_.Write(tail, 3))
       return false;
-    std::vector<std::uint8_t> table(std::size_t(3) << bits, 0);
-    const RGBQUAD* entries = pal_.lpPalette();
-    for (int i = 0; i < pal_.Entries(); ++i) {
-      table[3 * std::size_t(i)] = entries[i].red;
-      table[3 * std::size_t(i) + 1] = entries[i].green;
-      table[3 * std::size_t(i) + 2] = entries[i].blue;
-    }
+    const std::vector<std::uint8_t> table = GIFBlocks::ColorTable(pal_.lpPalette(), pal_.Entries(), bits);
     return out_.Write(table.data(), table.size());
   }
 
@@ -124,11 +119,7 @@ class Writer {
 
 }  // namespace
 
-int TableBits(int Entries) {
-  int n = 1;
-  while ((1 << n) < Entries) ++n;
-  return n;
-}
+int TableBits(int Entries) { return GIFBlocks::TableBits(Entries); }
 
 std::string AnsiText(const std::string& Utf8) {
   std::string text;

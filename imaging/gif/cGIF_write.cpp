@@ -4,37 +4,22 @@
 #include <algorithm>
 #include <memory>
 
+#include "imaging/gif/GIFBlocks.h"
 #include "imaging/gif/GIFByteSink.h"
 #include "imaging/gif/cGIF.h"
 #include "imaging/gif/mGIFLZWEnc.h"
 
 namespace {
 
-constexpr std::uint8_t ExtensionIntroducer = 0x21;
-constexpr std::uint8_t ApplicationLabel = 0xFF;
-constexpr std::uint8_t GraphicControlLabel = 0xF9;
-constexpr std::uint8_t ImageSeparator = 0x2C;
-constexpr std::uint8_t Trailer = 0x3B;
-
-// The size exponent of a colour table: the smallest n >= 1 with 2^n >= entries.
-int TableBits(int entries) {
-  int n = 1;
-  while ((1 << n) < entries) ++n;
-  return n;
-}
+using GIFBlocks::ApplicationLabel;
+using GIFBlocks::ColorTable;
+using GIFBlocks::ExtensionIntroducer;
+using GIFBlocks::GraphicControlLabel;
+using GIFBlocks::ImageSeparator;
+using GIFBlocks::TableBits;
+using GIFBlocks::Trailer;
 
 bool EntriesFit(int entries) { return entries <= 256; }
-
-// 2^bits entries of red, green, blue; entries from `entries` on are zero.
-std::vector<std::uint8_t> ColorTable(const std::array<RGBQUAD, 256>& palette, int entries, int bits) {
-  std::vector<std::uint8_t> table(std::size_t(3) << bits, 0);
-  for (int i = 0; i < entries; ++i) {
-    table[3 * std::size_t(i)] = palette[std::size_t(i)].red;
-    table[3 * std::size_t(i) + 1] = palette[std::size_t(i)].green;
-    table[3 * std::size_t(i) + 2] = palette[std::size_t(i)].blue;
-  }
-  return table;
-}
 
 // The minimum code size: the exponent of the table in use, at least 2, and more when a
 // pixel lies above the table. A file may hold such pixels and the reader keeps them; a
@@ -101,7 +86,7 @@ class cGIFWriter {
     const std::uint8_t tail[3] = {screen.Flags, screen.BackgroundColorIndex, screen.AspectByte};
     if (!out_.WriteWord(screen.Width) || !out_.WriteWord(screen.Height) || !out_.Write(tail, 3)) return false;
     if (n == 0) return true;
-    const auto table = ColorTable(gif_.globalPalette_, gif_.globalPaletteEntries_, n);
+    const auto table = ColorTable(gif_.globalPalette_.data(), gif_.globalPaletteEntries_, n);
     return out_.Write(table.data(), table.size());
   }
 
@@ -134,7 +119,7 @@ class cGIFWriter {
         !out_.WriteWord(std::uint16_t(image.Height())) || !out_.Write(flags))
       return false;
     if (f.LocalPaletteUsed) {
-      const auto table = ColorTable(f.LocalPalette, f.LocalPaletteEntries, bits);
+      const auto table = ColorTable(f.LocalPalette.data(), f.LocalPaletteEntries, bits);
       if (!out_.Write(table.data(), table.size())) return false;
     }
     const int minCodeSize = MinimumCodeSize(image, bits);

@@ -9,6 +9,7 @@
 #include "platform/shell/CommonDialog.h"
 #include "platform/shell/Desktop.h"
 #include "platform/shell/MessageBoxes.h"
+#include "platform/shell/Replaceable.h"
 
 namespace shell {
 
@@ -47,6 +48,16 @@ class ScriptedFileDialogs final : public FileDialogs {
   std::vector<FileDialogRequest> requests;
 
   FileDialogAnswer Run(const FileDialogRequest& request) override;
+};
+
+// All three fakes, installed while this object lives: what a window's test records.
+struct InstalledFakes {
+  RecordingDesktop desktop;
+  RecordingMessageBoxes boxes;
+  ScriptedFileDialogs dialogs;
+  ScopedInstall<Desktop> installedDesktop{desktop};
+  ScopedInstall<MessageBoxes> installedBoxes{boxes};
+  ScopedInstall<FileDialogs> installedDialogs{dialogs};
 };
 
 }  // namespace shell

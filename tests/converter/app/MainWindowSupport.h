@@ -19,14 +19,7 @@ inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 class frmConvertSetting;
 class frmMain;
 
-struct Fakes {
-  shell::RecordingDesktop desktop;
-  shell::RecordingMessageBoxes boxes;
-  shell::ScriptedFileDialogs dialogs;
-  shell::ScopedInstall<shell::Desktop> d{desktop};
-  shell::ScopedInstall<shell::MessageBoxes> m{boxes};
-  shell::ScopedInstall<shell::FileDialogs> f{dialogs};
-};
+using Fakes = shell::InstalledFakes;
 
 class MainWindow : public ::testing::Test {
  protected:

@@ -19,15 +19,6 @@
 
 namespace editortest {
 
-struct Fakes {
-  shell::RecordingDesktop desktop;
-  shell::RecordingMessageBoxes boxes;
-  shell::ScriptedFileDialogs dialogs;
-  shell::ScopedInstall<shell::Desktop> d{desktop};
-  shell::ScopedInstall<shell::MessageBoxes> m{boxes};
-  shell::ScopedInstall<shell::FileDialogs> f{dialogs};
-};
-
 class EditorWindow : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -53,7 +44,7 @@ class EditorWindow : public ::testing::Test {
   int Colors() const { return window->c.Txt_Color->text().toInt(); }
   const std::string& LastMessage() const { return fakes.boxes.shown.back().text; }
 
-  Fakes fakes;
+  shell::InstalledFakes fakes;
   Scratch dir{"editor"};
   std::unique_ptr<frmMain> window;
 };
