@@ -74,11 +74,16 @@ class Display {
   std::string name_;
 };
 
-// What the display shows, through the test tool beside this test.
+// What the display shows, through the test tool beside this test. The tool's own exit
+// (a sanitizer's leak report at its end, say) does not matter, only the file it wrote.
 QImage Screen(const std::string& display, const fs::path& file) {
-  const std::string command = "DISPLAY=" + display + " '" + shell::ProgramFolder() + "/kestrava_screen_grab' '" +
-                              file.string() + "' 2>/dev/null";
-  if (std::system(command.c_str()) != 0) return {};
+  std::error_code ec;
+  fs::remove(file, ec);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string command = "DISPLAY=" + display + " ASAN_OPTIONS='" + (asan ? asan : "") +
+                              ":detect_leaks=0' '" + shell::ProgramFolder() + "/kestrava_screen_grab' '" +
+                              file.string() + "' >/dev/null 2>&1";
+  [[maybe_unused]] const int status = std::system(command.c_str());
   return QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
 }
 
