@@ -2,13 +2,12 @@
 #include <QApplication>
 #include <string>
 
+#include "platform/shell/CommandLine.h"
 #include "platform/shell/Folders.h"
 #include "repair/app/RegForm.h"
 
 int main(int argc, char** argv) {
-  // The command line as one text, as the switch test reads it.
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+  const std::string commandLine = shell::CommandLineText(argc, argv);
   QApplication app(argc, argv);
   return RegForm::Run(app, commandLine, shell::ProgramFolder());
 }
