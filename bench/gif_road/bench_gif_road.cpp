@@ -1,8 +1,10 @@
 // The GIF road without windows: the runner's FFmpeg command through the program folder's
-// "avformat.dll", the frame import in each colour mode of the GIF dialog and the GIF
-// writer, against FFmpeg's own two-pass palette GIF of the same clip. Prints each road's
-// time, file size and PSNR against the source frames, the time ratio of "Dither +
-// Optimal" to FFmpeg, and the import's peak memory at 1500 frames.
+// "avformat.dll", the frame import in each colour mode of the GIF dialog, the size
+// measurement of the information text and Save As, against FFmpeg's own GIF of the same
+// clip, one-pass (`ffmpeg -i clip out.gif`) and two-pass with a palette. Prints each
+// road's time, file size and PSNR against the source frames and the time ratios; the
+// import's peak memory over the GIF it makes at 1500 frames of 320 x 240 and at 300
+// frames of 1280 x 720; and the time to decode and draw one stored 1280 x 720 frame.
 #include <gif_lib.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -19,8 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchMemory.h"
 #include "converter/runner/AVCCommand.h"
 #include "imaging/avi/mAVIImp.h"
+#include "imaging/dib/cDIB.h"
 #include "imaging/dither/mDither8bpp.h"
 #include "imaging/gif/cGIF.h"
 #include "platform/avi/AviReader.h"
@@ -30,10 +34,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using benchmem::kMiB;
 
-constexpr int kWidth = 320, kHeight = 240;
-constexpr const char* kSize = "320x240";
 constexpr int kRepeats = 3;  // each road runs this often; the fastest run counts
+
+// A frame size of the road.
+struct Size {
+  int width, height;
+  std::string text() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+constexpr Size kSmall{320, 240}, kLarge{1280, 720};
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -92,28 +102,30 @@ struct ColourMode {
   std::int32_t palette, dither;
 };
 
+const ColourMode kStandard{"Standard", mDither8bpp::PaletteHalftone, mDither8bpp::DitherNone};
+const ColourMode kDitherOptimal{"Dither + Optimal", mDither8bpp::PaletteOptimal, mDither8bpp::DitherOrdered};
 const ColourMode kModes[] = {
-    {"Standard", mDither8bpp::PaletteHalftone, mDither8bpp::DitherNone},
+    kStandard,
     {"Dither", mDither8bpp::PaletteHalftone, mDither8bpp::DitherOrdered},
     {"Optimal", mDither8bpp::PaletteOptimal, mDither8bpp::DitherNone},
-    {"Dither + Optimal", mDither8bpp::PaletteOptimal, mDither8bpp::DitherOrdered},
+    kDitherOptimal,
 };
 
-bool importAvi(const std::string& avi, const ColourMode& mode, cGIF& gif) {
+bool importAvi(const std::string& avi, const ColourMode& mode, const Size& size, cGIF& gif) {
   mDither8bpp::SetPaletteMode(mode.palette);
   mDither8bpp::SetDitherMethod(mode.dither);
   gif.Destroy();
   NoProgress progress;
-  mAVIImp::ImportSettings settings{std::to_string(kWidth), std::to_string(kHeight), "0.1", {}};
+  mAVIImp::ImportSettings settings{std::to_string(size.width), std::to_string(size.height), "0.1", {}};
   return mAVIImp::ImportAVI(avi, gif, progress, settings);
 }
 
 // The runner's command line for the GIF road, as the converter sets it up.
-std::vector<std::string> runnerArguments(const std::string& source, const std::string& avi) {
+std::vector<std::string> runnerArguments(const std::string& source, const std::string& avi, const Size& size) {
   AVCOptions o;
   o.SourceFile = QString::fromStdString(source);
   o.DestFile = QString::fromStdString(avi);
-  o.VideoSize = QString::fromLatin1(kSize);
+  o.VideoSize = QString::fromStdString(size.text());
   o.VideoCodec = QStringLiteral("rawvideo");
   const AVCCommand cmd =
       BuildAVCCommand(QString::fromLatin1(KESTRAVA_PROGRAM_DIR "/") + QString::fromLatin1(kAVCProgramName), o, true);
@@ -128,19 +140,26 @@ struct Road {
   double total() const { return ffmpegRun + import + save; }
 };
 
-Road ourRoad(const std::string& clip, const std::string& avi, const std::string& gifPath, const ColourMode& mode) {
+// Everything between Convert and a saved file: FFmpeg's run, the import, the saving of
+// "tmp002.tmp" that measures the information text's file size (and its deletion), and
+// Save As.
+Road ourRoad(const std::string& clip, const std::string& avi, const std::string& gifPath, const ColourMode& mode,
+             const Size& size) {
   Road r;
   std::error_code ignored;
   fs::remove(avi, ignored);
   auto t = Clock::now();
-  const bool ran = run(runnerArguments(clip, avi));
+  const bool ran = run(runnerArguments(clip, avi, size));
   r.ffmpegRun = since(t);
   t = Clock::now();
   cGIF gif;
-  const bool imported = ran && importAvi(avi, mode, gif);
+  const bool imported = ran && importAvi(avi, mode, size, gif);
   r.import = since(t);
   t = Clock::now();
-  const bool saved = imported && gif.Save(gifPath);
+  const std::string measured = fs::path(avi).replace_filename("tmp002.tmp").string();
+  const bool sized = imported && gif.Save(measured) && fileSize(measured) > 0;
+  fs::remove(measured, ignored);
+  const bool saved = sized && gif.Save(gifPath);
   r.save = since(t);
   r.ok = saved;
   return r;
@@ -155,6 +174,20 @@ Road fastest(F once) {
     if (!best.ok || r.total() < best.total()) best = r;
   }
   return best;
+}
+
+// FFmpeg's own GIF of the clip, with these filter arguments (none: the one-pass GIF).
+Road ffmpegRoad(const std::string& clip, const std::string& gifPath, const std::vector<std::string>& filter) {
+  return fastest([&] {
+    Road r;
+    std::vector<std::string> args{"-i", clip};
+    args.insert(args.end(), filter.begin(), filter.end());
+    args.push_back(gifPath);
+    const auto t = Clock::now();
+    r.ok = ffmpeg(args);
+    r.ffmpegRun = since(t);
+    return r;
+  });
 }
 
 // The frames of a GIF as a viewer shows them, each the whole logical screen in RGB.
@@ -202,9 +235,9 @@ struct Quality {
 };
 
 // PSNR over every frame the GIF and the source have in common.
-Quality quality(const std::string& gifPath, const std::vector<std::uint8_t>& source) {
+Quality quality(const std::string& gifPath, const std::vector<std::uint8_t>& source, const Size& size) {
   const auto frames = decodeGif(gifPath);
-  const std::size_t frameBytes = std::size_t(kWidth) * kHeight * 3;
+  const std::size_t frameBytes = std::size_t(size.width) * size.height * 3;
   Quality q;
   q.frames = frames.size();
   const std::size_t n = std::min(frames.size(), source.size() / frameBytes);
@@ -221,57 +254,143 @@ Quality quality(const std::string& gifPath, const std::vector<std::uint8_t>& sou
   return q;
 }
 
-// A line of /proc/self/status in kB, as bytes.
-double statusBytes(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(key) + ":";
-  while (std::getline(in, line))
-    if (line.rfind(prefix, 0) == 0) return std::atof(line.c_str() + prefix.size()) * 1024;
-  return 0;
-}
-
-// Starts the process's peak resident size afresh from what it holds now.
-bool resetPeak() {
-  std::ofstream out("/proc/self/clear_refs");
-  out << "5";
-  out.flush();
-  return bool(out);
-}
-
 struct Memory {
   bool ok = false;
-  double peakGrowth = 0, framesBytes = 0, seconds = 0;
+  double peakGrowth = 0, gifBytes = 0, seconds = 0, drawMs = 0;
   int frames = 0;
 };
 
-// The import of a long clip: how far the resident size rises above where it stood before.
-Memory importMemory(const std::string& avi) {
-  Memory m;
-  const bool fresh = resetPeak();
-  const double before = fresh ? statusBytes("VmRSS") : statusBytes("VmHWM");
-  cGIF gif;
+// One stored frame after the other, each decoded and drawn onto a 32-bit picture of the
+// logical screen as the preview does; the mean time per frame in milliseconds.
+double frameDrawMs(const cGIF& gif) {
+  cDIB canvas;
+  if (gif.FramesCount() < 1 || !canvas.Create(gif.ScreenWidth(), gif.ScreenHeight(), 32)) return 0;
   const auto t = Clock::now();
-  m.ok = importAvi(avi, kModes[3], gif);
-  m.seconds = since(t);
-  m.peakGrowth = statusBytes("VmHWM") - before;
-  m.frames = gif.FramesCount();
-  for (std::int16_t n = 1; n <= gif.FramesCount(); ++n)
-    m.framesBytes += double(gif.FrameDIBXOR(n)->Size()) + double(gif.FrameDIBAND(n)->Size());
+  for (std::int16_t n = 1; n <= gif.FramesCount(); ++n) gif.FrameDraw(canvas.hdc(), n, 0, 0, 1.0f, false);
+  return since(t) * 1000 / gif.FramesCount();
+}
+
+// A clip of `frames` frames written straight to an uncompressed AVI, imported in the
+// "Dither + Optimal" mode: how far the resident size rises above where it stood before,
+// and the size of the GIF the animation saves to.
+Memory importMemory(const TempDir& tmp, const Size& size, int frames, bool timeDrawing) {
+  Memory m;
+  const std::string avi = tmp.file("memory.avi");
+  if (!ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + size.text() + ":rate=25", "-frames:v", std::to_string(frames),
+               "-pix_fmt", "yuv420p", "-vcodec", "rawvideo", avi}))
+    return m;
+  {
+    cGIF gif;
+    const benchmem::PeakGrowth peak;
+    const auto t = Clock::now();
+    m.ok = importAvi(avi, kDitherOptimal, size, gif);
+    m.seconds = since(t);
+    m.peakGrowth = peak.bytes();
+    m.frames = gif.FramesCount();
+    const std::string saved = tmp.file("memory.gif");
+    m.ok = m.ok && gif.Save(saved);
+    m.gifBytes = double(fileSize(saved));
+    if (timeDrawing) m.drawMs = frameDrawMs(gif);
+  }
+  std::error_code ignored;
+  fs::remove(avi, ignored);
   return m;
 }
 
 // The import without its reduction: reading and drawing every frame at the target size.
-double decodeAndDrawSeconds(const std::string& avi) {
+double decodeAndDrawSeconds(const std::string& avi, const Size& size) {
   const auto t = Clock::now();
   avi::Reader reader;
   if (!reader.open(avi)) return 0;
-  std::vector<std::uint8_t> work(std::size_t(kWidth) * kHeight * 4);
-  while (reader.nextFrame()) reader.drawFrame(work.data(), kWidth, kHeight, kWidth * 4);
+  std::vector<std::uint8_t> work(std::size_t(size.width) * size.height * 4);
+  while (reader.nextFrame()) reader.drawFrame(work.data(), size.width, size.height, size.width * 4);
   return since(t);
 }
 
-constexpr double kMiB = 1024.0 * 1024.0;
+// The clip of the road: a test pattern with a little film grain, as MPEG-1, and its
+// frames as RGB for the PSNR.
+bool makeClip(const TempDir& tmp, const Size& size, int seconds, const std::string& name, std::string& clip,
+              std::vector<std::uint8_t>& source) {
+  clip = tmp.file(name + ".mpg");
+  const std::string raw = tmp.file(name + ".rgb");
+  if (!ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + size.text() + ":rate=10,noise=alls=6:allf=t", "-t",
+               std::to_string(seconds), "-vcodec", "mpeg1video", "-strict", "unofficial", "-q:v", "3", clip}) ||
+      !ffmpeg({"-i", clip, "-s", size.text(), "-f", "rawvideo", "-pix_fmt", "rgb24", raw}))
+    return false;
+  source = readAll(raw);
+  std::error_code ignored;
+  fs::remove(raw, ignored);
+  return true;
+}
+
+void printRoad(const char* name, const Road& r, const std::string& gifPath, const std::vector<std::uint8_t>& source,
+               const Size& size) {
+  const Quality q = quality(gifPath, source, size);
+  std::printf("%-30s %8.3f %9.3f %9.3f %8.3f %10ju %7zu %8.2f\n", name, r.total(), r.ffmpegRun, r.import, r.save,
+              fileSize(gifPath), q.frames, q.psnr);
+}
+
+void printHeader() {
+  std::printf("%-30s %8s %9s %9s %8s %10s %7s %8s\n", "road", "total_s", "ffmpeg_s", "import_s", "save_s", "gif_bytes",
+              "frames", "psnr_db");
+}
+
+struct Ratios {
+  bool ok = false;
+  double onePass = 0, palette = 0;
+};
+
+// Every colour mode of our road on one clip, FFmpeg's one-pass GIF and, when asked,
+// its palette GIF; the ratios of "Standard" to the one-pass GIF and of "Dither +
+// Optimal" to the palette GIF.
+Ratios roads(const TempDir& tmp, const Size& size, int seconds, bool allModes) {
+  Ratios out;
+  std::string clip;
+  std::vector<std::uint8_t> source;
+  if (!makeClip(tmp, size, seconds, "clip" + size.text(), clip, source)) {
+    std::fprintf(stderr, "ffmpeg could not write the %s clip\n", size.text().c_str());
+    return out;
+  }
+  std::printf("\nclip: %d s %s at 10 fps, mpeg1video, %zu frames; fastest of %d runs per road\n", seconds,
+              size.text().c_str(), source.size() / (std::size_t(size.width) * size.height * 3), kRepeats);
+  printHeader();
+  const std::string avi = tmp.file("tmp001.avi"), gifPath = tmp.file("ours.gif");
+  double standard = 0, ditherOptimal = 0;
+  for (const ColourMode& mode : kModes) {
+    if (!allModes && std::string(mode.name) != kStandard.name) continue;
+    const Road r = fastest([&] { return ourRoad(clip, avi, gifPath, mode, size); });
+    if (!r.ok) {
+      std::fprintf(stderr, "our road failed in mode %s\n", mode.name);
+      return out;
+    }
+    printRoad(mode.name, r, gifPath, source, size);
+    if (std::string(mode.name) == kStandard.name) standard = r.total();
+    if (std::string(mode.name) == kDitherOptimal.name) ditherOptimal = r.total();
+  }
+  if (allModes)
+    std::printf("import stages: reading and drawing the frames alone %.3f s (the rest of import_s is the reduction, "
+                "the encoding and the frame list)\n",
+                decodeAndDrawSeconds(avi, size));
+  const std::string theirs = tmp.file("ffmpeg.gif");
+  const Road onePass = ffmpegRoad(clip, theirs, {});
+  if (!onePass.ok) {
+    std::fprintf(stderr, "ffmpeg's one-pass GIF failed\n");
+    return out;
+  }
+  printRoad("ffmpeg one-pass", onePass, theirs, source, size);
+  out.onePass = standard / onePass.total();
+  if (allModes) {
+    const Road palette = ffmpegRoad(clip, theirs, {"-vf", "split[a][b];[a]palettegen[p];[b][p]paletteuse"});
+    if (!palette.ok) {
+      std::fprintf(stderr, "ffmpeg's palette GIF failed\n");
+      return out;
+    }
+    printRoad("ffmpeg palettegen+paletteuse", palette, theirs, source, size);
+    out.palette = ditherOptimal / palette.total();
+  }
+  out.ok = true;
+  return out;
+}
 
 }  // namespace
 
@@ -283,78 +402,29 @@ int main() {
   }
   mDither8bpp::InitDitherTables();
 
-  // The 1500-frame import first, while the process holds little else.
-  const std::string longAvi = tmp.file("long.avi");
-  if (!ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-frames:v", "1500", "-pix_fmt", "yuv420p",
-               "-vcodec", "rawvideo", longAvi})) {
-    std::fprintf(stderr, "ffmpeg could not write the 1500-frame clip\n");
+  // The long imports first, while the process holds little else.
+  const Memory small = importMemory(tmp, kSmall, 1500, false);
+  const Memory large = importMemory(tmp, kLarge, 300, true);
+  if (!small.ok || !large.ok) {
+    std::fprintf(stderr, "an import for the memory figures failed\n");
     return 1;
   }
-  const Memory memory = importMemory(longAvi);
-  std::error_code ignored;
-  fs::remove(longAvi, ignored);
-  if (!memory.ok) {
-    std::fprintf(stderr, "the 1500-frame import failed\n");
-    return 1;
-  }
+  for (const Memory* m : {&small, &large})
+    std::printf("import of %d frames %s (Dither + Optimal): %.3f s, peak memory %.1f MiB, GIF %.1f MiB\n", m->frames,
+                (m == &small ? kSmall : kLarge).text().c_str(), m->seconds, m->peakGrowth / kMiB, m->gifBytes / kMiB);
 
-  // The clip of the road: a test pattern with a little film grain, as MPEG-1.
-  const std::string clip = tmp.file("clip.mpg");
-  const std::string sourceRaw = tmp.file("source.rgb");
-  if (!ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=10,noise=alls=6:allf=t", "-t", "10", "-vcodec",
-               "mpeg1video", "-strict", "unofficial", "-q:v", "3", clip}) ||
-      !ffmpeg({"-i", clip, "-s", kSize, "-f", "rawvideo", "-pix_fmt", "rgb24", sourceRaw})) {
-    std::fprintf(stderr, "ffmpeg could not write the clip\n");
-    return 1;
-  }
-  const std::vector<std::uint8_t> source = readAll(sourceRaw);
-  const std::size_t sourceFrames = source.size() / (std::size_t(kWidth) * kHeight * 3);
-  std::printf("clip: 10 s %dx%d at 10 fps, mpeg1video, %zu frames; fastest of %d runs per road\n", kWidth, kHeight,
-              sourceFrames, kRepeats);
-  std::printf("%-30s %8s %9s %9s %8s %10s %7s %8s\n", "road", "total_s", "ffmpeg_s", "import_s", "save_s", "gif_bytes",
-              "frames", "psnr_db");
+  const Ratios atSmall = roads(tmp, kSmall, 10, true);
+  const Ratios atLarge = roads(tmp, kLarge, 30, false);
+  if (!atSmall.ok || !atLarge.ok) return 1;
 
-  const std::string avi = tmp.file("tmp001.avi");
-  double oursDitherOptimal = 0;
-  for (const ColourMode& mode : kModes) {
-    const std::string gifPath = tmp.file("ours.gif");
-    const Road r = fastest([&] { return ourRoad(clip, avi, gifPath, mode); });
-    if (!r.ok) {
-      std::fprintf(stderr, "our road failed in mode %s\n", mode.name);
-      return 1;
-    }
-    const Quality q = quality(gifPath, source);
-    std::printf("%-30s %8.3f %9.3f %9.3f %8.3f %10ju %7zu %8.2f\n", mode.name, r.total(), r.ffmpegRun, r.import, r.save,
-                fileSize(gifPath), q.frames, q.psnr);
-    oursDitherOptimal = r.total();
-  }
-  const double decodeDraw = decodeAndDrawSeconds(avi);
-
-  const std::string ffmpegGif = tmp.file("ffmpeg.gif");
-  const Road reference = fastest([&] {
-    Road r;
-    const auto t = Clock::now();
-    r.ok = ffmpeg({"-i", clip, "-vf", "split[a][b];[a]palettegen[p];[b][p]paletteuse", ffmpegGif});
-    r.ffmpegRun = since(t);
-    return r;
-  });
-  if (!reference.ok) {
-    std::fprintf(stderr, "ffmpeg's palette GIF failed\n");
-    return 1;
-  }
-  const Quality rq = quality(ffmpegGif, source);
-  std::printf("%-30s %8.3f %9s %9s %8s %10ju %7zu %8.2f\n", "ffmpeg palettegen+paletteuse", reference.total(), "-", "-",
-              "-", fileSize(ffmpegGif), rq.frames, rq.psnr);
-  std::printf("import stages: reading and drawing the frames alone %.3f s (the rest of import_s is the reduction "
-              "and the frame list)\n",
-              decodeDraw);
-  std::printf("import of %d frames %dx%d (Dither + Optimal): %.3f s\n", memory.frames, kWidth, kHeight,
-              memory.seconds);
-
-  std::printf("gif_road_time_ratio_vs_ffmpeg_palette: %.3f (target <= 0.5)\n", oursDitherOptimal / reference.total());
-  std::printf("import_peak_memory_mib: %.1f\n", memory.peakGrowth / kMiB);
-  std::printf("frames_bytes_mib: %.1f\n", memory.framesBytes / kMiB);
-  std::printf("import_peak_memory_over_frames_mib: %.1f (target <= 64)\n",
-              (memory.peakGrowth - memory.framesBytes) / kMiB);
+  std::printf("\n");
+  std::printf("gif_road_time_ratio_vs_ffmpeg_onepass 320x240 (100 frames): %.3f (target <= 1.0)\n", atSmall.onePass);
+  std::printf("gif_road_time_ratio_vs_ffmpeg_onepass 1280x720 (300 frames): %.3f (target <= 1.0)\n", atLarge.onePass);
+  std::printf("gif_road_time_ratio_vs_ffmpeg_palette: %.3f (target <= 0.25)\n", atSmall.palette);
+  std::printf("import_peak_memory_over_gif_mib 1500 x 320x240: %.1f (target <= 64)\n",
+              (small.peakGrowth - small.gifBytes) / kMiB);
+  std::printf("import_peak_memory_over_gif_mib 300 x 1280x720: %.1f (target <= 64)\n",
+              (large.peakGrowth - large.gifBytes) / kMiB);
+  std::printf("frame_draw_ms_1280x720: %.2f (target <= 8)\n", large.drawMs);
   return 0;
 }
