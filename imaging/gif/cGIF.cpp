@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "imaging/gif/GIFPixels.h"
 #include "imaging/gif/mGIFLZWDec.h"
 #include "imaging/gif/mGIFLZWEnc.h"
 
@@ -14,21 +15,15 @@ std::uint32_t RGBEntry(const RGBQUAD& q) {
   return std::uint32_t(q.red) | (std::uint32_t(q.green) << 8) | (std::uint32_t(q.blue) << 16);
 }
 
-std::vector<std::uint8_t> PaletteBytes(const std::array<RGBQUAD, 256>& table) {
-  std::vector<std::uint8_t> bytes(sizeof table);
-  std::memcpy(bytes.data(), table.data(), sizeof table);
-  return bytes;
-}
-
 template <typename T, typename M>
 T GetField(const cGIF& gif, std::int16_t nFrame, M GIFFrame::*field) {
-  const GIFFrame* f = gif.Frame(nFrame);
+  const GIFFrame* f = GIFPixels::Record(gif, nFrame);
   return f ? T(f->*field) : T{};
 }
 
 template <typename M, typename V>
 bool SetField(cGIF& gif, std::int16_t nFrame, M GIFFrame::*field, V value) {
-  GIFFrame* f = gif.Frame(nFrame);
+  GIFFrame* f = GIFPixels::Record(gif, nFrame);
   if (f == nullptr) return false;
   f->*field = M(value);  // a byte index goes zero-extended into its 16-bit field
   return true;
@@ -36,21 +31,6 @@ bool SetField(cGIF& gif, std::int16_t nFrame, M GIFFrame::*field, V value) {
 
 // Round half to even, the rule of every conversion of the model.
 int RoundEven(float v) { return int(std::nearbyint(v)); }
-
-// A blank record of the given size: the image cleared to index 0 with a black table, the
-// mask all 0 with a black-and-white table. False, and `f` untouched, when either cannot
-// be made.
-bool MakeBlankImages(GIFFrame& f, int width, int height) {
-  auto image = std::make_unique<cDIB>();
-  auto mask = std::make_unique<cDIB>();
-  if (!image->Create(width, height, 8) || !mask->Create(width, height, 1)) return false;
-  image->Cls(0);
-  mask->SetPalette({0, 0, 0, 0, 255, 255, 255, 0});
-  mask->Cls(0);
-  f.DIBXOR = std::move(image);
-  f.DIBAND = std::move(mask);
-  return true;
-}
 
 }  // namespace
 
@@ -69,17 +49,28 @@ void cGIF::Destroy() {
   globalPaletteSorted_ = false;
   globalPaletteEntries_ = 0;
   animationLoops_ = 0;
+  GIFPixels::ForgetAll(*this);
   frames_.clear();
-  frames_.emplace_back();
+  frames_.push_back(std::make_unique<GIFFrame>());
   framesCount_ = 0;
 }
 
 bool cGIF::FrameValid(std::int16_t nFrame) const { return nFrame >= 1 && std::size_t(nFrame) <= frames_.size(); }
 
-GIFFrame* cGIF::Frame(std::int16_t nFrame) { return FrameValid(nFrame) ? &frames_[std::size_t(nFrame) - 1] : nullptr; }
+GIFFrame* cGIF::Record(std::int16_t nFrame) const {
+  return FrameValid(nFrame) ? frames_[std::size_t(nFrame) - 1].get() : nullptr;
+}
+
+GIFFrame* cGIF::Frame(std::int16_t nFrame) {
+  GIFFrame* f = Record(nFrame);
+  if (f) GIFPixels::HandOut(*this, *f);
+  return f;
+}
 
 const GIFFrame* cGIF::Frame(std::int16_t nFrame) const {
-  return FrameValid(nFrame) ? &frames_[std::size_t(nFrame) - 1] : nullptr;
+  GIFFrame* f = Record(nFrame);
+  if (f) GIFPixels::HandOut(*this, *f);
+  return f;
 }
 
 // ---- frame list ----
@@ -88,15 +79,22 @@ bool cGIF::FrameInsert(std::int16_t nFrame, std::int16_t Width, std::int16_t Hei
   const bool append = framesCount_ == 0 || nFrame > framesCount_;
   if (!append && nFrame < 1) return false;
   if (framesCount_ == INT16_MAX) return false;
-  // Images first: a size that cannot be created (0 pixels, no memory) changes nothing.
-  GIFFrame blank;
-  if (!MakeBlankImages(blank, Width, Height)) return false;
-
-  // Records past FramesCount (the blank one of an emptied object, the trailing one a read
-  // may leave) are dropped, so the new record never inherits their fields.
-  frames_.resize(std::size_t(framesCount_));
-  const std::size_t at = append ? frames_.size() : std::size_t(nFrame) - 1;
-  frames_.insert(frames_.begin() + std::ptrdiff_t(at), std::move(blank));
+  // A size that no image can have changes nothing. The images are made when something
+  // reads them.
+  if (Width <= 0 || Height <= 0) return false;
+  std::unique_ptr<GIFFrame> blank;
+  try {
+    blank = std::make_unique<GIFFrame>();
+    GIFPixels::SetBlank(*this, *blank, Width, Height);
+    // Records past FramesCount (the blank one of an emptied object, the trailing one a
+    // read may leave) are dropped, so the new record never inherits their fields.
+    for (std::size_t k = std::size_t(framesCount_); k < frames_.size(); ++k) GIFPixels::Forget(*this, *frames_[k]);
+    frames_.resize(std::size_t(framesCount_));
+    const std::size_t at = append ? frames_.size() : std::size_t(nFrame) - 1;
+    frames_.insert(frames_.begin() + std::ptrdiff_t(at), std::move(blank));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   ++framesCount_;
   if (framesCount_ == 1) {
     ScreenWidth(Width);
@@ -107,10 +105,9 @@ bool cGIF::FrameInsert(std::int16_t nFrame, std::int16_t Width, std::int16_t Hei
 
 bool cGIF::FrameRemove(std::int16_t nFrame) {
   if (nFrame < 1 || nFrame > framesCount_) return false;
-  frames_.erase(frames_.begin() + (nFrame - 1));
-  --framesCount_;
-  frames_.resize(std::size_t(framesCount_));
-  if (framesCount_ == 0) frames_.emplace_back();
+  std::vector<bool> removed(std::size_t(framesCount_), false);
+  removed[std::size_t(nFrame) - 1] = true;
+  GIFPixels::RemoveFrames(*this, removed);
   return true;
 }
 
@@ -129,32 +126,19 @@ bool cGIF::FrameMoveDown(std::int16_t nFrame) {
 // ---- masks and drawing ----
 
 bool cGIF::FrameMask(std::int16_t nFrame, std::uint8_t TransparentColorIndex) {
-  GIFFrame* f = Frame(nFrame);
-  if (f == nullptr || !f->DIBXOR || !f->DIBAND || f->DIBXOR->hDIB() == nullptr || f->DIBAND->hDIB() == nullptr)
-    return false;
-  std::array<RGBQUAD, 256> imageTable = f->LocalPalette;
-  if (f->UseTransparentColor) {
-    RGBQUAD& t = imageTable[TransparentColorIndex];
-    t.blue = t.green = t.red = 0;
-    // Only the transparent entry is white, so the blit onto the black-and-white mask sets
-    // exactly its pixels.
-    std::array<RGBQUAD, 256> maskTable{};
-    maskTable[TransparentColorIndex] = RGBQUAD{255, 255, 255, 0};
-    f->DIBXOR->SetPalette(PaletteBytes(maskTable));
-    f->DIBAND->LoadBlt(f->DIBXOR->hdc(), 0, 0, f->DIBAND->Width(), f->DIBAND->Height());
-  } else {
-    f->DIBAND->Cls(0);
-  }
-  f->DIBXOR->SetPalette(PaletteBytes(imageTable));
-  return true;
+  GIFFrame* f = Record(nFrame);
+  return f != nullptr && GIFPixels::RebuildMask(*this, *f, TransparentColorIndex);
 }
 
 bool cGIF::FrameDraw(raster::DC* hdc, std::int16_t nFrame, std::int16_t left, std::int16_t top, float ScaleFactor,
                      bool ScreenCrop) const {
-  const GIFFrame* f = Frame(nFrame);
-  if (f == nullptr || !f->DIBXOR || (f->UseTransparentColor && !f->DIBAND)) return false;
-  int srcW = f->DIBXOR->Width();
-  int srcH = f->DIBXOR->Height();
+  GIFFrame* f = Record(nFrame);
+  if (f == nullptr) return false;
+  const cDIB* image = GIFPixels::Image(*this, *f);
+  const cDIB* mask = image && f->UseTransparentColor ? GIFPixels::Mask(*this, *f) : nullptr;
+  if (image == nullptr || (f->UseTransparentColor && mask == nullptr)) return false;
+  int srcW = image->Width();
+  int srcH = image->Height();
   if (ScreenCrop) {
     if (f->Left + srcW > int(screen_.Width)) srcW = int(screen_.Width) - f->Left;
     if (f->Top + srcH > int(screen_.Height)) srcH = int(screen_.Height) - f->Top;
@@ -168,10 +152,10 @@ bool cGIF::FrameDraw(raster::DC* hdc, std::int16_t nFrame, std::int16_t left, st
   const int dstX = RoundEven(float(left) + ScaleFactor * float(f->Left));
   const int dstY = RoundEven(float(top) + ScaleFactor * float(f->Top));
   if (f->UseTransparentColor) {
-    f->DIBAND->Stretch(hdc, dstX, dstY, dstW, dstH, 0, 0, srcW, srcH, raster::rop::SrcAnd);
-    f->DIBXOR->Stretch(hdc, dstX, dstY, dstW, dstH, 0, 0, srcW, srcH, raster::rop::SrcPaint);
+    mask->Stretch(hdc, dstX, dstY, dstW, dstH, 0, 0, srcW, srcH, raster::rop::SrcAnd);
+    image->Stretch(hdc, dstX, dstY, dstW, dstH, 0, 0, srcW, srcH, raster::rop::SrcPaint);
   } else {
-    f->DIBXOR->Stretch(hdc, dstX, dstY, dstW, dstH, 0, 0, srcW, srcH, raster::rop::SrcCopy);
+    image->Stretch(hdc, dstX, dstY, dstW, dstH, 0, 0, srcW, srcH, raster::rop::SrcCopy);
   }
   return true;
 }
@@ -277,11 +261,11 @@ bool cGIF::LocalPaletteEntries(std::int16_t nFrame, std::int16_t New_LocalPalett
 }
 
 RGBQUAD* cGIF::lpLocalPalette(std::int16_t nFrame) {
-  GIFFrame* f = Frame(nFrame);
+  GIFFrame* f = Record(nFrame);
   return f ? f->LocalPalette.data() : nullptr;
 }
 
 std::uint32_t cGIF::LocalPaletteRGBEntry(std::int16_t nFrame, std::uint8_t nEntry) const {
-  const GIFFrame* f = Frame(nFrame);
+  const GIFFrame* f = Record(nFrame);
   return f ? RGBEntry(f->LocalPalette[nEntry]) : 0;
 }

@@ -4,6 +4,10 @@
 // Frame numbers that do not address a stored record are refused: setters and actions
 // return false and change nothing, getters give 0 / false / null. FrameValid() tells a
 // caller beforehand. Nothing throws.
+//
+// The frames are kept compressed (GIFFrameStore.h): a frame's pixels are decoded when
+// something reads them, into a small cache of the frames used last. What every member
+// returns and draws is what it would be if each frame held its bitmaps all the time.
 #pragma once
 
 #include <array>
@@ -13,8 +17,10 @@
 #include <vector>
 
 #include "imaging/dib/cDIB.h"
+#include "imaging/gif/GIFFrameStore.h"
 
 class GIFByteSink;
+class GIFPixels;
 
 struct GIFFrame {
   std::unique_ptr<cDIB> DIBXOR;  // 8-bpp image; its transparent entry is black
@@ -31,6 +37,9 @@ struct GIFFrame {
   bool LocalPaletteSorted = false;
   std::int16_t LocalPaletteEntries = 0;
   std::array<RGBQUAD, 256> LocalPalette{};
+  // The library's own: how the frame keeps its pixels while DIBXOR and DIBAND are not
+  // made.
+  GIFFrameStore Store;
 };
 
 // The logical screen record in the file's layout.
@@ -110,6 +119,8 @@ class cGIF {
   // negative number after frame 32767 instead of ending the loop.
   std::int16_t FramesCount() const { return framesCount_; }
 
+  // The frame's image and mask objects. From the first call on they stay made for the
+  // frame's life, the caller may draw into them, and Save encodes them each time.
   cDIB* FrameDIBXOR(std::int16_t nFrame) const;
   cDIB* FrameDIBAND(std::int16_t nFrame) const;
 
@@ -140,7 +151,8 @@ class cGIF {
   std::int16_t LocalPaletteEntries(std::int16_t nFrame) const;
   bool LocalPaletteEntries(std::int16_t nFrame, std::int16_t New_LocalPaletteEntries);
 
-  // The record itself, for the library's coders and optimisers. Null for a bad number.
+  // The record itself, its image and mask made as FrameDIBXOR makes them. Null for a bad
+  // number. The library's own code reaches records through GIFPixels.
   GIFFrame* Frame(std::int16_t nFrame);
   const GIFFrame* Frame(std::int16_t nFrame) const;
 
@@ -149,6 +161,10 @@ class cGIF {
  private:
   friend class cGIFReader;
   friend class cGIFWriter;
+  friend class GIFPixels;
+
+  // The record without making its images; null for a bad number.
+  GIFFrame* Record(std::int16_t nFrame) const;
 
   std::string signature_;
   std::string version_;
@@ -158,8 +174,10 @@ class cGIF {
   bool globalPaletteSorted_ = false;
   std::int16_t globalPaletteEntries_ = 0;
   std::array<RGBQUAD, 256> globalPalette_{};
-  // Records 1..n live at index 0..n-1. Empty only for a new object; an emptied object
-  // keeps one blank record.
-  std::vector<GIFFrame> frames_;
+  // Records 1..n live at index 0..n-1, each on the heap, so that the cache can hold on
+  // to them while the list changes. Empty only for a new object; an emptied object keeps
+  // one blank record.
+  std::vector<std::unique_ptr<GIFFrame>> frames_;
   std::int16_t framesCount_ = 0;
+  mutable GIFFrameCache cache_;
 };

@@ -2,10 +2,11 @@
 //
 // Sizes that a file claims are trusted only up to limits. A frame of 0 width or height
 // or of more pixels than MaxFramePixels is kept as a frame without pixels (its settings
-// read, its data passed over) and the read goes on. Frames whose images and masks would
-// take more than MaxTotalBytes together make the whole read fail (the object is left
-// empty); that check runs over the whole file before any frame is made, so a small file
-// that claims huge frames costs no memory.
+// read, its data passed over) and the read goes on. The frames keep their code streams,
+// not their pixels, so what a read holds is the file's own size at most: a small file
+// that claims huge frames costs no memory beyond the one frame it decodes at a time. A
+// frame whose stream would take the kept streams past MaxTotalBytes is kept without
+// pixels as well.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +16,7 @@ class cGIF;
 
 struct GIFReadLimits {
   std::uint64_t MaxFramePixels = 16777216;   // 4096 x 4096
-  std::uint64_t MaxTotalBytes = 1ull << 30;  // 1 GiB of frame images and masks
+  std::uint64_t MaxTotalBytes = 1ull << 30;  // 1 GiB of code streams kept
 };
 
 class cGIFReader {

@@ -1,9 +1,10 @@
 // The GIF reader: cGIF::LoadFromFile and cGIF::LoadFromStream.
 //
-// The blocks are walked twice. The first walk only measures the frames that the file
-// claims, so that a refused size costs nothing; the second builds the model. Every
-// byte is read through a bounded accessor: what lies past the end of the stream is
-// never touched.
+// The blocks are walked twice. The first walk only counts the frames, so that the
+// frame list is made once at its size; the second builds the model. Each frame keeps its
+// code stream as the file holds it, decoded once into a scratch buffer on the way; its
+// pixels are made again when something reads them. Every byte is read through a
+// bounded accessor: what lies past the end of the stream is never touched.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "imaging/gif/GIFPixels.h"
 #include "imaging/gif/cGIF.h"
 #include "imaging/gif/cGIFReader.h"
 #include "imaging/gif/mGIFLZWDec.h"
@@ -48,6 +50,12 @@ class Bytes {
   }
   std::size_t JoinSubBlocks(std::size_t pos, std::vector<std::uint8_t>& out) const {
     return Walk(pos, [&](const std::uint8_t* p, std::size_t n) { out.insert(out.end(), p, p + n); });
+  }
+  // The number of data bytes of a sequence.
+  std::size_t JoinedSize(std::size_t pos) const {
+    std::size_t n = 0;
+    Walk(pos, [&](const std::uint8_t*, std::size_t k) { n += k; });
+    return n;
   }
   // Up to `want` data bytes from the start of a sequence; gives how many were there.
   std::size_t PeekSubBlocks(std::size_t pos, std::uint8_t* out, std::size_t want) const {
@@ -86,8 +94,6 @@ struct ImageBlock {
 };
 
 int TableEntries(std::uint8_t flags) { return 2 << (flags & 7); }
-
-std::uint64_t RowBytes(std::uint64_t width, int bpp) { return (width * std::uint64_t(bpp) + 31) / 32 * 4; }
 
 // False when the stream ends inside the descriptor.
 bool ParseImage(const Bytes& in, std::size_t pos, ImageBlock& b) {
@@ -161,18 +167,14 @@ bool FrameGetsPixels(const ImageBlock& b, const GIFReadLimits& limits) {
   return w > 0 && h > 0 && w * h <= limits.MaxFramePixels;
 }
 
-// The first walk: refuses frames that would take more than the total limit together,
-// before anything is allocated.
-struct Measure {
-  const GIFReadLimits& limits;
-  std::uint64_t total = 0;
-
+// The first walk: how many frames the second one makes.
+struct Count {
+  int images = 0;
   void Control(std::uint8_t, std::uint16_t, std::uint8_t) {}
   void Application(const std::uint8_t*, std::size_t) {}
-  bool Image(const ImageBlock& b) {
-    if (!FrameGetsPixels(b, limits)) return true;
-    total += (RowBytes(b.width, 8) + RowBytes(b.width, 1)) * b.height;
-    return total <= limits.MaxTotalBytes;
+  bool Image(const ImageBlock&) {
+    ++images;
+    return true;
   }
 };
 
@@ -222,11 +224,11 @@ class cGIFReader::Builder {
       f.LocalPaletteEntries = gif_.globalPaletteEntries_;
       f.LocalPalette = gif_.globalPalette_;
     }
-    f.DIBXOR = std::make_unique<cDIB>();
-    f.DIBAND = std::make_unique<cDIB>();
-    const std::int16_t number = ++gif_.framesCount_;
-    if (FrameGetsPixels(b, limits_) && f.DIBXOR->Create(b.width, b.height, 8) && f.DIBAND->Create(b.width, b.height, 1))
-      DecodeImage(number, f, b);
+    ++gif_.framesCount_;
+    GIFFrameStore& s = f.Store;
+    s.ImageKind = GIFFrameStore::Image::Empty;
+    s.MaskKind = GIFFrameStore::Mask::Empty;
+    if (FrameGetsPixels(b, limits_)) KeepImage(f, b);
     return true;
   }
 
@@ -234,31 +236,64 @@ class cGIFReader::Builder {
   // The record that the next image fills; a control extension may have made it already.
   GIFFrame& Pending() {
     const std::size_t k = std::size_t(gif_.framesCount_);
-    if (gif_.frames_.size() <= k) gif_.frames_.resize(k + 1);
-    return gif_.frames_[k];
+    while (gif_.frames_.size() <= k) gif_.frames_.push_back(std::make_unique<GIFFrame>());
+    return *gif_.frames_[k];
   }
 
-  void DecodeImage(std::int16_t number, GIFFrame& f, const ImageBlock& b) {
-    static constexpr RGBQUAD kMaskTable[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-    raster::setDIBColorTable(f.DIBAND->hdc(), 0, 2, kMaskTable);
-    // Outside 1 .. 8 the decoder reads nothing; the walk still skips the sub-blocks.
+  // The frame's code stream as the file holds it, checked by decoding it once; the
+  // image's table is the frame's local table, its transparent entry black, and the mask
+  // is set where the image shows the transparent index. A stream that would take the
+  // kept streams past the limit leaves the frame without pixels.
+  void KeepImage(GIFFrame& f, const ImageBlock& b) {
+    GIFFrameStore& s = f.Store;
+    GIFCodeStream stream;
     if (b.minCodeSize >= 0) {
-      data_.clear();
-      in_.JoinSubBlocks(b.dataPos, data_);
-      mGIFLZWDec::DecodeFrame(f, f.Interlaced, std::uint8_t(b.minCodeSize), data_);
+      const std::size_t size = in_.JoinedSize(b.dataPos);
+      if (size > limits_.MaxTotalBytes - std::min(kept_, limits_.MaxTotalBytes)) return;
+      kept_ += size;
+      stream.Data.reserve(size);
+      in_.JoinSubBlocks(b.dataPos, stream.Data);
+      stream.MinCodeSize = std::uint8_t(b.minCodeSize);
+      stream.Interlaced = f.Interlaced;
+      Check(stream, b.width, b.height);
     }
-    // FrameMask gives the image its colour table, the transparent entry black.
+    // A stream cut short before its code size holds no pixel.
+    s.ImageKind = b.minCodeSize >= 0 ? GIFFrameStore::Image::Coded : GIFFrameStore::Image::Zero;
+    s.Stream = std::move(stream);
+    s.Width = s.MaskWidth = b.width;
+    s.Height = s.MaskHeight = b.height;
+    s.MaskTable = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+    GIFColorTable table = f.LocalPalette;
     if (f.UseTransparentColor) {
-      gif_.FrameMask(number, std::uint8_t(f.TransparentColorIndex));
+      RGBQUAD& t = table[std::uint8_t(f.TransparentColorIndex)];
+      t.blue = t.green = t.red = 0;
+      s.MaskKind = GIFFrameStore::Mask::Index;
+      s.MaskIndex = std::uint8_t(f.TransparentColorIndex);
     } else {
-      raster::setDIBColorTable(f.DIBXOR->hdc(), 0, 256, f.LocalPalette.data());
+      s.MaskKind = GIFFrameStore::Mask::Zero;
     }
+    s.Table = table_ = GIFPixels::ShareTable(table, table_);
+  }
+
+  // Decodes the stream into the scratch rows; the pixels are not kept.
+  void Check(const GIFCodeStream& stream, std::size_t width, std::size_t height) {
+    const std::size_t bytes = width * height;
+    if (scratchBytes_ < bytes) {
+      scratch_.reset(new (std::nothrow) std::uint8_t[bytes]);
+      scratchBytes_ = scratch_ ? bytes : 0;
+    }
+    if (!scratch_) return;
+    const mGIFLZWDec::PixelRows rows{scratch_.get(), std::ptrdiff_t(width), std::int32_t(width), std::int32_t(height)};
+    mGIFLZWDec::Decompress(rows, stream.Interlaced, stream.MinCodeSize, stream.Data);
   }
 
   cGIF& gif_;
   const Bytes& in_;
   const GIFReadLimits& limits_;
-  std::vector<std::uint8_t> data_;  // the joined image data, reused frame after frame
+  std::uint64_t kept_ = 0;                     // stream bytes kept so far
+  std::shared_ptr<const GIFColorTable> table_;  // the table given to the frame before
+  std::unique_ptr<std::uint8_t[]> scratch_;
+  std::size_t scratchBytes_ = 0;
 };
 
 bool cGIFReader::Read(cGIF& Gif, std::span<const std::uint8_t> Stream, const GIFReadLimits& Limits) {
@@ -275,11 +310,9 @@ bool cGIFReader::Read(cGIF& Gif, std::span<const std::uint8_t> Stream, const GIF
   const int globalEntries = global ? TableEntries(screen.Flags) : 0;
   const std::size_t blocks = kScreenDescriptorEnd + 3 * std::size_t(globalEntries);
 
-  Measure measure{Limits};
-  if (!WalkBlocks(in, blocks, measure)) {
-    Gif.Destroy();
-    return false;
-  }
+  Count count;
+  WalkBlocks(in, blocks, count);
+  Gif.frames_.reserve(std::size_t(count.images) + 1);
   Gif.signature_.assign(reinterpret_cast<const char*>(in.ptr(0)), 3);
   Gif.version_.assign(reinterpret_cast<const char*>(in.ptr(3)), 3);
   Gif.globalPaletteExists_ = global;

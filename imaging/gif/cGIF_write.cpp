@@ -6,6 +6,7 @@
 
 #include "imaging/gif/GIFBlocks.h"
 #include "imaging/gif/GIFByteSink.h"
+#include "imaging/gif/GIFPixels.h"
 #include "imaging/gif/cGIF.h"
 #include "imaging/gif/mGIFLZWEnc.h"
 
@@ -21,26 +22,11 @@ using GIFBlocks::Trailer;
 
 bool EntriesFit(int entries) { return entries <= 256; }
 
-// The minimum code size: the exponent of the table in use, at least 2, and more when a
-// pixel lies above the table. A file may hold such pixels and the reader keeps them; a
-// code size too small for them would make a stream that no decoder reads back.
-int MinimumCodeSize(const cDIB& image, int tableBits) {
-  int bits = std::max(2, tableBits);
-  if (bits >= 8) return bits;
-  BitsView2D8 view;
-  MapBits8bpp(view, image);
-  std::uint8_t largest = 0;
-  for (std::int32_t y = 0; y < view.rows; ++y) {
-    const std::uint8_t* row = view.row(y);
-    largest = std::max(largest, *std::max_element(row, row + image.Width()));
-  }
-  while ((1 << bits) <= largest) ++bits;
-  return bits;
-}
-
-bool ImageWritable(const cDIB* image) {
-  return image != nullptr && image->hDIB() != nullptr && image->BPP() == 8 && image->Width() >= 1 &&
-         image->Width() <= 0xFFFF && image->Height() >= 1 && image->Height() <= 0xFFFF;
+// A frame's image as the writer can store it: an 8-bit picture of 1 to 65535 pixels
+// each way.
+bool ImageWritable(const GIFFrame& f) {
+  std::int32_t w = 0, h = 0;
+  return GIFPixels::ImageSize8(f, w, h) && w <= 0xFFFF && h >= 1 && h <= 0xFFFF;
 }
 
 }  // namespace
@@ -55,7 +41,7 @@ class cGIFWriter {
     encoder_ = std::make_unique<mGIFLZWEnc::EncoderState>();
     bool ok = WriteHeader() && WriteScreen();
     if (ok && gif_.framesCount_ > 0) ok = WriteLoopBlock();
-    for (int k = 1; ok && k <= gif_.framesCount_; ++k) ok = WriteFrame(*gif_.Frame(std::int16_t(k)));
+    for (int k = 1; ok && k <= gif_.framesCount_; ++k) ok = WriteFrame(*gif_.Record(std::int16_t(k)));
     return ok && out_.Write(Trailer);
   }
 
@@ -66,15 +52,15 @@ class cGIFWriter {
   bool Writable() const {
     if (gif_.frames_.empty() || !EntriesFit(gif_.globalPaletteEntries_)) return false;
     for (int k = 1; k <= gif_.framesCount_; ++k) {
-      const GIFFrame& f = *gif_.Frame(std::int16_t(k));
-      if (!ImageWritable(f.DIBXOR.get())) return false;
+      const GIFFrame& f = *gif_.Record(std::int16_t(k));
+      if (!ImageWritable(f)) return false;
       if (f.LocalPaletteUsed ? !EntriesFit(f.LocalPaletteEntries) : !gif_.globalPaletteExists_) return false;
     }
     return true;
   }
 
   bool WriteHeader() {
-    const bool is89a = gif_.framesCount_ > 0 || gif_.frames_.front().UseTransparentColor;
+    const bool is89a = gif_.framesCount_ > 0 || gif_.frames_.front()->UseTransparentColor;
     const char* text = is89a ? "GIF89a" : "GIF87a";
     return out_.Write(reinterpret_cast<const std::uint8_t*>(text), 6);
   }
@@ -106,25 +92,24 @@ class cGIFWriter {
     return out_.Write(head, 4) && out_.WriteWord(std::uint16_t(f.Delay)) && out_.Write(tail, 2);
   }
 
-  bool WriteFrame(const GIFFrame& f) {
+  bool WriteFrame(GIFFrame& f) {
     if (!WriteControl(f)) return false;
     const int bits = f.LocalPaletteUsed ? TableBits(f.LocalPaletteEntries) : globalBits_;
     // The size code of the global table stands in the descriptor when no local table
     // follows; the sorted bit is the frame's own either way.
     const std::uint8_t flags = std::uint8_t((bits - 1) | (f.LocalPaletteSorted ? 0x20 : 0) | (f.Interlaced ? 0x40 : 0) |
                                             (f.LocalPaletteUsed ? 0x80 : 0));
-    const cDIB& image = *f.DIBXOR;
+    std::int32_t width = 0, height = 0;
+    GIFPixels::ImageSize8(f, width, height);
     if (!out_.Write(ImageSeparator) || !out_.WriteWord(std::uint16_t(f.Left)) ||
-        !out_.WriteWord(std::uint16_t(f.Top)) || !out_.WriteWord(std::uint16_t(image.Width())) ||
-        !out_.WriteWord(std::uint16_t(image.Height())) || !out_.Write(flags))
+        !out_.WriteWord(std::uint16_t(f.Top)) || !out_.WriteWord(std::uint16_t(width)) ||
+        !out_.WriteWord(std::uint16_t(height)) || !out_.Write(flags))
       return false;
     if (f.LocalPaletteUsed) {
       const auto table = ColorTable(f.LocalPalette.data(), f.LocalPaletteEntries, bits);
       if (!out_.Write(table.data(), table.size())) return false;
     }
-    const int minCodeSize = MinimumCodeSize(image, bits);
-    return out_.Write(std::uint8_t(minCodeSize)) &&
-           mGIFLZWEnc::EncodeFrame(out_, f, minCodeSize + 1, f.Interlaced, *encoder_) && out_.Write(std::uint8_t(0));
+    return GIFPixels::WriteImageData(gif_, f, bits, out_, *encoder_);
   }
 
   cGIF& gif_;

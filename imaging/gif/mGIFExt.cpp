@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "imaging/common/ProgressIndicator.h"
+#include "imaging/gif/GIFPixels.h"
 #include "imaging/gif/cGIF.h"
 
 namespace mGIFExt {
@@ -14,10 +15,21 @@ namespace {
 
 using Palette = std::array<RGBQUAD, 256>;
 
-// The frame's 8-bit image, or null when it has none.
-cDIB* Image8(const GIFFrame& f) {
-  cDIB* image = f.DIBXOR.get();
-  return image != nullptr && image->BPP() == 8 && image->lpBits() != nullptr ? image : nullptr;
+GIFFrame& RecordOf(const cGIF& gif, int n) { return *GIFPixels::Record(gif, std::int16_t(n)); }
+
+bool Is8Bit(const cDIB* image) { return image != nullptr && image->BPP() == 8 && image->lpBits() != nullptr; }
+
+// Frame n's 8-bit image with its pixels, to read or to change; null when it has none.
+const cDIB* Image8(const cGIF& gif, int n) {
+  const cDIB* image = GIFPixels::Image(gif, RecordOf(gif, n));
+  return Is8Bit(image) ? image : nullptr;
+}
+
+cDIB* Image8ToChange(const cGIF& gif, int n) {
+  std::int32_t w = 0, h = 0;
+  if (!GIFPixels::ImageSize8(RecordOf(gif, n), w, h)) return nullptr;
+  cDIB* image = GIFPixels::ImageToChange(gif, RecordOf(gif, n));
+  return Is8Bit(image) ? image : nullptr;
 }
 
 // Calls fn(row) for every row of an 8-bit image; rows are Width bytes, padding left out.
@@ -32,8 +44,9 @@ void SetColorTable(cDIB& image, const Palette& table) { raster::setDIBColorTable
 
 // ---- OptimizePalette ----
 
-void MarkUsed(const GIFFrame& f, std::array<bool, 256>& used) {
-  if (const cDIB* image = Image8(f)) {
+void MarkUsed(const cGIF& gif, int n, std::array<bool, 256>& used) {
+  const GIFFrame& f = RecordOf(gif, n);
+  if (const cDIB* image = Image8(gif, n)) {
     const std::int32_t width = image->Width();
     ForEachRow(*image, [&](const std::uint8_t* row) {
       for (std::int32_t x = 0; x < width; ++x) used[row[x]] = true;
@@ -44,10 +57,10 @@ void MarkUsed(const GIFFrame& f, std::array<bool, 256>& used) {
 
 void Renumber(cGIF& gif, std::int16_t n, const Palette& table, std::int16_t entries,
               const std::array<std::uint8_t, 256>& oldToNew, int oldEntries) {
-  GIFFrame& f = *gif.Frame(n);
+  GIFFrame& f = RecordOf(gif, n);
   f.LocalPalette = table;
   f.LocalPaletteEntries = entries;
-  cDIB* image = Image8(f);
+  cDIB* image = Image8ToChange(gif, n);
   if (image == nullptr) return;
   SetColorTable(*image, table);
   const std::int32_t width = image->Width();
@@ -126,10 +139,9 @@ Rect ChangedRect(const cDIB& image, const cDIB& before) {
 bool OptimizableFrames(const cGIF& gif) {
   const GIFScreenRecord& screen = gif.ScreenRecord();
   for (int n = 1; n <= gif.FramesCount(); ++n) {
-    const GIFFrame& f = *gif.Frame(std::int16_t(n));
-    const cDIB* image = Image8(f);
-    if (image == nullptr || f.Left != 0 || f.Top != 0 || image->Width() != screen.Width ||
-        image->Height() != screen.Height)
+    const GIFFrame& f = RecordOf(gif, n);
+    std::int32_t w = 0, h = 0;
+    if (!GIFPixels::ImageSize8(f, w, h) || f.Left != 0 || f.Top != 0 || w != screen.Width || h != screen.Height)
       return false;
   }
   return gif.FramesCount() > 0;
@@ -141,8 +153,10 @@ std::int16_t AddDelays(std::int16_t a, std::int16_t b) {
 
 // Keeps the rectangle r of frame n, with the global palette as its image table.
 void Crop(cGIF& gif, std::int16_t n, const Rect& r, const Palette& palette, cDIB& spare) {
-  GIFFrame& f = *gif.Frame(n);
-  cDIB& image = *f.DIBXOR;
+  GIFFrame& f = RecordOf(gif, n);
+  cDIB* changed = Image8ToChange(gif, n);
+  if (changed == nullptr) return;
+  cDIB& image = *changed;
   SetColorTable(image, palette);
   image.CloneTo(spare);
   const std::int32_t w = r.right - r.left, h = r.bottom - r.top;
@@ -153,8 +167,7 @@ void Crop(cGIF& gif, std::int16_t n, const Rect& r, const Palette& palette, cDIB
     MapBits8bpp(to, image);
     for (std::int32_t y = 0; y < h; ++y) std::memcpy(to.row(y), from.row(r.top + y) + r.left, std::size_t(w));
   }
-  if (!f.DIBAND) f.DIBAND = std::make_unique<cDIB>();
-  if (f.DIBAND->Create(w, h, 1)) f.DIBAND->SetPalette({0, 0, 0, 0, 255, 255, 255, 0});
+  GIFPixels::SetBlankMask(gif, f, w, h);
   gif.FrameMask(n, std::uint8_t(f.TransparentColorIndex));
   f.Left = std::int16_t(r.left);
   f.Top = std::int16_t(r.top);
@@ -171,10 +184,9 @@ std::uint8_t OptimizePalette(cGIF& oGIF, ProgressIndicator& ProgressBar) {
 
   std::array<bool, 256> used{};
   for (int n = 1; n <= count; ++n) {
-    const GIFFrame& f = *oGIF.Frame(std::int16_t(n));
-    if (f.LocalPaletteUsed) continue;
+    if (RecordOf(oGIF, n).LocalPaletteUsed) continue;
     ProgressBar.SetValue(n);
-    MarkUsed(f, used);
+    MarkUsed(oGIF, n, used);
   }
   std::array<std::uint8_t, 256> newToOld{}, oldToNew{};
   int usedCount = 0;
@@ -201,7 +213,7 @@ std::uint8_t OptimizePalette(cGIF& oGIF, ProgressIndicator& ProgressBar) {
     std::memcpy(oGIF.lpGlobalPalette(), table.data(), sizeof table);
     oGIF.GlobalPaletteEntries(std::int16_t(newEntries));
     for (int n = 1; n <= count; ++n) {
-      if (oGIF.Frame(std::int16_t(n))->LocalPaletteUsed) continue;
+      if (RecordOf(oGIF, n).LocalPaletteUsed) continue;
       ProgressBar.SetValue(count + n);
       Renumber(oGIF, std::int16_t(n), table, std::int16_t(newEntries), oldToNew, oldEntries);
     }
@@ -218,35 +230,45 @@ bool OptimizeFrames(cGIF& oGIF, ProgressIndicator& ProgressBar) {
   Palette palette;
   std::memcpy(palette.data(), oGIF.lpGlobalPalette(), sizeof palette);
   ProgressBar.SetMax(count);
-  const bool transparent = oGIF.Frame(1)->UseTransparentColor;
-  const std::uint8_t t = std::uint8_t(oGIF.Frame(1)->TransparentColorIndex);
+  const bool transparent = RecordOf(oGIF, 1).UseTransparentColor;
+  const std::uint8_t t = std::uint8_t(RecordOf(oGIF, 1).TransparentColorIndex);
   const int start = transparent ? 1 : 2;
 
   // Indexed by frame number; every search sees the frames before any cropping.
   std::vector<Rect> rects(std::size_t(count) + 1);
   for (int k = start; k <= count; ++k) {
     ProgressBar.SetValue(k);
-    const cDIB& image = *oGIF.Frame(std::int16_t(k))->DIBXOR;
-    rects[std::size_t(k)] =
-        transparent ? OpaqueRect(image, t) : ChangedRect(image, *oGIF.Frame(std::int16_t(k - 1))->DIBXOR);
+    const cDIB* image = Image8(oGIF, k);
+    const cDIB* before = transparent ? nullptr : Image8(oGIF, k - 1);
+    if (image == nullptr || (!transparent && before == nullptr)) {
+      rects[std::size_t(k)] = Rect{0, 0, oGIF.ScreenRecord().Width, oGIF.ScreenRecord().Height};  // no memory
+      continue;
+    }
+    rects[std::size_t(k)] = transparent ? OpaqueRect(*image, t) : ChangedRect(*image, *before);
   }
   // A first frame with nothing to show has no frame before it to take its delay.
   if (transparent && rects[1].empty()) rects[1] = Rect{0, 0, 1, 1};
 
-  for (int k = start; k <= oGIF.FramesCount();) {
-    if (!rects[std::size_t(k)].empty()) {
-      ++k;
+  // The frames that change nothing give their delay to the frame before them that stays,
+  // and all of them go in one pass.
+  std::vector<bool> removed(std::size_t(count), false);
+  std::vector<Rect> keptRects(1);
+  for (int k = 1, last = 0; k <= count; ++k) {
+    if (k >= start && rects[std::size_t(k)].empty()) {
+      GIFFrame& before = RecordOf(oGIF, last);
+      before.Delay = AddDelays(before.Delay, RecordOf(oGIF, k).Delay);
+      removed[std::size_t(k) - 1] = true;
       continue;
     }
-    GIFFrame& before = *oGIF.Frame(std::int16_t(k - 1));
-    before.Delay = AddDelays(before.Delay, oGIF.Frame(std::int16_t(k))->Delay);
-    oGIF.FrameRemove(std::int16_t(k));
-    rects.erase(rects.begin() + k);
+    last = k;
+    keptRects.push_back(rects[std::size_t(k)]);
   }
-  if (!transparent) oGIF.Frame(1)->DisposalMethod = 1;
+  GIFPixels::RemoveFrames(oGIF, removed);
+  if (!transparent) RecordOf(oGIF, 1).DisposalMethod = 1;
 
   cDIB spare;
-  for (int k = start; k <= oGIF.FramesCount(); ++k) Crop(oGIF, std::int16_t(k), rects[std::size_t(k)], palette, spare);
+  for (int k = start; k <= oGIF.FramesCount(); ++k)
+    Crop(oGIF, std::int16_t(k), keptRects[std::size_t(k)], palette, spare);
   ProgressBar.SetValue(0);
   return true;
 }
@@ -257,7 +279,7 @@ void SetTransparency(cGIF& oGIF, bool UseTransparentColor, std::uint8_t Transpar
   ProgressBar.SetMax(count);
   for (int n = 1; n <= count; ++n) {
     ProgressBar.SetValue(n);
-    GIFFrame& f = *oGIF.Frame(std::int16_t(n));
+    GIFFrame& f = RecordOf(oGIF, n);
     f.UseTransparentColor = UseTransparentColor;
     f.TransparentColorIndex = TransparentColorIndex;
     oGIF.FrameMask(std::int16_t(n), TransparentColorIndex);

@@ -47,7 +47,7 @@ std::int32_t WriteSubBlocks(EncoderState& s, std::int32_t count, bool all) {
   while (count - at >= SubBlockSize || (all && count > at)) {
     const std::int32_t n = std::min(SubBlockSize, count - at);
     const std::uint8_t length = std::uint8_t(n);
-    if (s.WriteFailed || s.OutputFile == nullptr || !s.OutputFile->Write(&length, 1) ||
+    if (s.WriteFailed || s.OutputFile == nullptr || (!s.Joined && !s.OutputFile->Write(&length, 1)) ||
         !s.OutputFile->Write(s.Pending.data() + at, std::size_t(n)))
       s.WriteFailed = true;
     at += n;
@@ -303,17 +303,21 @@ bool Compress(EncoderState& s, int InitBits) {
 }
 
 bool EncodeFrame(GIFByteSink& FileNo, const GIFFrame& Frame, int InitBits, bool Interlaced, EncoderState& s) {
-  const cDIB* image = Frame.DIBXOR.get();
-  if (image == nullptr || image->hDIB() == nullptr || image->BPP() != 8 || image->Width() <= 0 || image->Height() <= 0)
-    return false;
+  return Frame.DIBXOR && EncodeImage(FileNo, *Frame.DIBXOR, InitBits, Interlaced, s);
+}
+
+bool EncodeImage(GIFByteSink& FileNo, const cDIB& Image, int InitBits, bool Interlaced, EncoderState& s, bool Joined) {
+  if (Image.hDIB() == nullptr || Image.BPP() != 8 || Image.Width() <= 0 || Image.Height() <= 0) return false;
   s.OutputFile = &FileNo;
-  s.ImageWidth = image->Width();
-  s.ImageHeight = image->Height();
-  s.PixelsLeft = image->Width() * image->Height();
+  s.ImageWidth = Image.Width();
+  s.ImageHeight = Image.Height();
+  s.PixelsLeft = Image.Width() * Image.Height();
   s.Interlace = Interlaced;
-  MapBits8bpp(s.PixelView, *image);
+  s.Joined = Joined;
+  MapBits8bpp(s.PixelView, Image);
   const bool ok = Compress(s, InitBits);
   s.PixelView.reset();
+  s.Joined = false;
   return ok;
 }
 

@@ -33,6 +33,9 @@ struct EncoderState {
   std::int32_t PixelsLeft = 0;  // ImageWidth * ImageHeight
   bool Interlace = false;       // four-pass row order, at every height
   BitsView2D8 PixelView;        // 8-bit pixels, row 0 the top row
+  // The data bytes alone, without the length byte of each sub-block (for a frame that
+  // keeps its code stream and writes the sub-blocks later).
+  bool Joined = false;
 
   // ---- set and used by Compress ----
   std::int32_t Column = 0, Row = 0, Pass = 0;
@@ -67,6 +70,10 @@ bool Compress(EncoderState& State, int InitBits);
 // Prepares State from the frame's image and runs Compress. False (nothing written) when
 // the image is missing, not 8 bits per pixel or empty, or when the sink failed.
 bool EncodeFrame(GIFByteSink& FileNo, const GIFFrame& Frame, int InitBits, bool Interlaced, EncoderState& State);
+// The same for an image; with Joined the sink gets the data bytes without the length
+// bytes of the sub-blocks.
+bool EncodeImage(GIFByteSink& FileNo, const cDIB& Image, int InitBits, bool Interlaced, EncoderState& State,
+                 bool Joined = false);
 
 // The single steps, for callers that drive the encoder themselves and for tests.
 int NextPixel(EncoderState& State);

@@ -636,15 +636,16 @@ TEST(GifReaderLimits, EmptyAndOversizedFramesAreKeptWithoutPixels) {
   }
 }
 
-TEST(GifReaderLimits, FramesUpToTheLimitsAreReadAndMoreFailTheRead) {
+// The frames keep their code streams, not their pixels: frames that claim far more
+// pixels than memory could hold at once are all read, each with its pixels.
+TEST(GifReaderLimits, FramesOfTheLargestSizeAreReadHoweverMany) {
   struct Case {
     const char* name;
     int frames;
-    bool ok;
   };
   const Case cases[] = {
-      {"4096 x 4096", 1, true},
-      {"57 frames of 4096 x 4096 need more than 1 GiB", 57, false},
+      {"4096 x 4096", 1},
+      {"57 frames of 4096 x 4096, more than 1 GiB of pixels", 57},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -652,28 +653,42 @@ TEST(GifReaderLimits, FramesUpToTheLimitsAreReadAndMoreFailTheRead) {
     file.Header().Screen(4096, 4096, 0x81).Table(4).Image(0, 0, 1, 1).Pixels(2, {1});
     for (int i = 0; i < c.frames; ++i) file.Image(0, 0, 4096, 4096).Data(2, {});
     cGIF gif;
-    EXPECT_EQ(gif.LoadFromStream(file), c.ok);
-    EXPECT_EQ(gif.FramesCount(), c.ok ? c.frames + 1 : 0);
-    if (c.ok) {
-      EXPECT_TRUE(HasPixels(gif, 2));
-    }
+    EXPECT_TRUE(gif.LoadFromStream(file));
+    EXPECT_EQ(gif.FramesCount(), c.frames + 1);
+    EXPECT_TRUE(HasPixels(gif, std::int16_t(c.frames + 1)));
   }
 }
 
-TEST(GifReaderLimits, TotalCountsImagesAndMasks) {
-  // A 40 x 10 frame takes 400 bytes of image and 80 of mask (rows of 8 bytes).
+// The total limit counts the code streams kept; a frame whose stream would pass it is
+// kept without pixels and the read goes on.
+TEST(GifReaderLimits, TotalCountsKeptStreams) {
+  const Bytes pixels(400, 1);
+  const std::uint64_t stream = gifread::EncodeLZW(pixels, 2).size();
   GifBytes file;
   file.Header().Screen(40, 10, 0x81).Table(4);
-  for (int i = 0; i < 3; ++i) file.Image(0, 0, 40, 10).Data(2, {});
-  cGIF gif;
-  EXPECT_TRUE(cGIFReader::Read(gif, file.bytes(), {400, 3 * 480}));
-  EXPECT_EQ(gif.FramesCount(), 3);
-  EXPECT_FALSE(cGIFReader::Read(gif, file.bytes(), {400, 3 * 480 - 1}));
-  EXPECT_EQ(gif.FramesCount(), 0);
-  // Frames beyond the per-frame limit take nothing from the total.
-  EXPECT_TRUE(cGIFReader::Read(gif, file.bytes(), {399, 1}));
-  ASSERT_EQ(gif.FramesCount(), 3);
-  for (std::int16_t n = 1; n <= 3; ++n) EXPECT_FALSE(HasPixels(gif, n)) << n;
+  for (int i = 0; i < 3; ++i) file.Image(0, 0, 40, 10).Pixels(2, pixels);
+  struct Case {
+    const char* name;
+    GIFReadLimits limits;
+    std::vector<bool> pixels;  // of frames 1 to 3
+  };
+  const Case cases[] = {
+      {"three streams fit", {400, 3 * stream}, {true, true, true}},
+      {"the third does not", {400, 3 * stream - 1}, {true, true, false}},
+      {"frames beyond the per-frame limit take nothing from the total", {399, 1}, {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cGIF gif;
+    ASSERT_TRUE(cGIFReader::Read(gif, file.bytes(), c.limits));
+    ASSERT_EQ(gif.FramesCount(), 3);
+    for (std::int16_t n = 1; n <= 3; ++n) {
+      EXPECT_EQ(HasPixels(gif, n), c.pixels[std::size_t(n) - 1]) << n;
+      if (c.pixels[std::size_t(n) - 1]) {
+        EXPECT_EQ(Pixels(gif, n), pixels) << n;
+      }
+    }
+  }
 }
 
 TEST(GifReaderLimits, TwentyByteFilesClaimingHugeSizes) {
