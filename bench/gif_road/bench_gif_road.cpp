@@ -256,12 +256,13 @@ Quality quality(const std::string& gifPath, const std::vector<std::uint8_t>& sou
 
 struct Memory {
   bool ok = false;
-  double peakGrowth = 0, gifBytes = 0, seconds = 0, drawMs = 0;
+  double peakGrowth = 0, gifBytes = 0, seconds = 0;
   int frames = 0;
 };
 
 // One stored frame after the other, each decoded and drawn onto a 32-bit picture of the
-// logical screen as the preview does; the mean time per frame in milliseconds.
+// logical screen as the preview does; the mean time per frame in milliseconds. More
+// frames than the cache holds, so that every one is decoded.
 double frameDrawMs(const cGIF& gif) {
   cDIB canvas;
   if (gif.FramesCount() < 1 || !canvas.Create(gif.ScreenWidth(), gif.ScreenHeight(), 32)) return 0;
@@ -273,7 +274,7 @@ double frameDrawMs(const cGIF& gif) {
 // A clip of `frames` frames written straight to an uncompressed AVI, imported in the
 // "Dither + Optimal" mode: how far the resident size rises above where it stood before,
 // and the size of the GIF the animation saves to.
-Memory importMemory(const TempDir& tmp, const Size& size, int frames, bool timeDrawing) {
+Memory importMemory(const TempDir& tmp, const Size& size, int frames) {
   Memory m;
   const std::string avi = tmp.file("memory.avi");
   if (!ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=" + size.text() + ":rate=25", "-frames:v", std::to_string(frames),
@@ -290,7 +291,6 @@ Memory importMemory(const TempDir& tmp, const Size& size, int frames, bool timeD
     const std::string saved = tmp.file("memory.gif");
     m.ok = m.ok && gif.Save(saved);
     m.gifBytes = double(fileSize(saved));
-    if (timeDrawing) m.drawMs = frameDrawMs(gif);
   }
   std::error_code ignored;
   fs::remove(avi, ignored);
@@ -338,6 +338,7 @@ void printHeader() {
 struct Ratios {
   bool ok = false;
   double onePass = 0, palette = 0;
+  double drawMs = 0;  // per frame of the "Standard" GIF read back
 };
 
 // Every colour mode of our road on one clip, FFmpeg's one-pass GIF and, when asked,
@@ -364,7 +365,11 @@ Ratios roads(const TempDir& tmp, const Size& size, int seconds, bool allModes) {
       return out;
     }
     printRoad(mode.name, r, gifPath, source, size);
-    if (std::string(mode.name) == kStandard.name) standard = r.total();
+    if (std::string(mode.name) == kStandard.name) {
+      standard = r.total();
+      cGIF back;
+      if (back.LoadFromFile(gifPath)) out.drawMs = frameDrawMs(back);
+    }
     if (std::string(mode.name) == kDitherOptimal.name) ditherOptimal = r.total();
   }
   if (allModes)
@@ -403,8 +408,8 @@ int main() {
   mDither8bpp::InitDitherTables();
 
   // The long imports first, while the process holds little else.
-  const Memory small = importMemory(tmp, kSmall, 1500, false);
-  const Memory large = importMemory(tmp, kLarge, 300, true);
+  const Memory small = importMemory(tmp, kSmall, 1500);
+  const Memory large = importMemory(tmp, kLarge, 300);
   if (!small.ok || !large.ok) {
     std::fprintf(stderr, "an import for the memory figures failed\n");
     return 1;
@@ -425,6 +430,6 @@ int main() {
               (small.peakGrowth - small.gifBytes) / kMiB);
   std::printf("import_peak_memory_over_gif_mib 300 x 1280x720: %.1f (target <= 64)\n",
               (large.peakGrowth - large.gifBytes) / kMiB);
-  std::printf("frame_draw_ms_1280x720: %.2f (target <= 8)\n", large.drawMs);
+  std::printf("frame_draw_ms_1280x720: %.2f (target <= 8)\n", atLarge.drawMs);
   return 0;
 }

@@ -7,10 +7,14 @@
 #include <cstring>
 #include <limits>
 
+#include "imaging/avi/FramePool.h"
 #include "imaging/common/Rounding.h"
 #include "imaging/dib/cDIB.h"
 #include "imaging/dither/mDither8bpp.h"
+#include "imaging/gif/GIFBlocks.h"
+#include "imaging/gif/GIFPixels.h"
 #include "imaging/gif/cGIF.h"
+#include "imaging/gif/mGIFLZWEnc.h"
 #include "imaging/palette/cPal8bpp.h"
 #include "platform/avi/AviReader.h"
 
@@ -54,16 +58,11 @@ void finish(cGIF& oGIF, const cPal8bpp& pal, std::int32_t width, std::int32_t he
   copyPalette(pal, oGIF.lpGlobalPalette());
 }
 
-// Draws, reduces and describes frame n; false when the frame could not be made.
-bool makeFrame(avi::Reader& reader, cDIB& work, cPal8bpp& pal, cGIF& oGIF, std::int16_t n, std::int16_t delay) {
-  cDIB* image = oGIF.FrameDIBXOR(n);
-  if (!image || !work.hDIB() || !reader.drawFrame(work.lpBits(), work.Width(), work.Height(), work.BytesPerScanline()))
-    return false;
-  if (!mDither8bpp::DitherTo8bpp(work, *image, pal, n > 1)) return false;
+// The settings every frame gets.
+void describe(cGIF& oGIF, const cPal8bpp& pal, std::int16_t n, std::int16_t delay) {
   copyPalette(pal, oGIF.lpLocalPalette(n));
   oGIF.FrameDisposalMethod(n, 3);
   oGIF.FrameDelay(n, delay);
-  return true;
 }
 
 struct Run {
@@ -77,16 +76,74 @@ struct Run {
   std::int16_t frameW, frameH, delay;
 };
 
-// Frames 1, 2, ... until the stream length or frame 1500; false at the first frame that
-// cannot be read or made, which stays in the animation with its blank images.
-bool importFrames(const Run& r) {
+// What the frames after the first share: the first frame's table, the exponent of the
+// global table they index, and the pool that makes them.
+struct Frames {
+  std::shared_ptr<const GIFColorTable> table;
+  int tableBits = 1;
+  std::unique_ptr<FramePool> pool;
+  std::int16_t failed = 0;  // the first frame whose job failed
+};
+
+// Frame 1, on this thread: drawn, reduced with the palette it builds, encoded; then the
+// pool for the frames after it. False when the frame could not be made.
+bool makeFirst(const Run& r, Frames& frames) {
+  if (!r.work.hDIB() || !r.reader.drawFrame(r.work.lpBits(), r.work.Width(), r.work.Height(), r.work.BytesPerScanline()))
+    return false;
+  cDIB image;
+  if (!mDither8bpp::DitherTo8bpp(r.work, image, r.pal, false)) return false;
+  GIFColorTable table{};
+  raster::getDIBColorTable(image.hdc(), 0, 256, table.data());
+  frames.table = std::make_shared<const GIFColorTable>(table);
+  // The frames index the global table that the finish sets up from the palette.
+  frames.tableBits = GIFBlocks::TableBits(r.pal.lpPalette() ? r.pal.Entries() : 0);
+  GIFCodeStream stream;
+  mGIFLZWEnc::EncoderState encoder;
+  if (!GIFPixels::Encode(image, frames.tableBits, false, encoder, stream)) return false;
+  stream.Data.shrink_to_fit();
+  if (!GIFPixels::SetCoded(r.oGIF, *GIFPixels::Record(r.oGIF, 1), image.Width(), image.Height(), frames.table,
+                           std::move(stream)))
+    return false;
+  describe(r.oGIF, r.pal, 1, r.delay);
+  const int workers = r.settings.Workers > 0 ? r.settings.Workers : FramePool::WorkersFor(image.Width(), image.Height());
+  frames.pool = std::make_unique<FramePool>(FrameRecipe{image.Width(), image.Height(), frames.tableBits}, r.pal, workers);
+  return true;
+}
+
+// A finished job becomes its frame; after a job that failed, nothing more does.
+void commit(const Run& r, Frames& frames, FrameJob& job) {
+  if (frames.failed) return;
+  GIFFrame* f = GIFPixels::Record(r.oGIF, job.Number);
+  try {
+    GIFCodeStream kept = job.Stream;  // of its own size
+    if (job.Ok && f && GIFPixels::SetCoded(r.oGIF, *f, r.work.Width(), r.work.Height(), frames.table, std::move(kept))) {
+      describe(r.oGIF, r.pal, job.Number, r.delay);
+      return;
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  frames.failed = job.Number;
+}
+
+// Frames 1, 2, ... until the stream length or frame 1500, each read and handed to the
+// pool in order; false at the first frame that cannot be read, which stays in the
+// animation with its blank images.
+bool readFrames(const Run& r, Frames& frames) {
+  const FramePool::Commit done = [&](FrameJob& job) { commit(r, frames, job); };
   for (std::int16_t n = 1;; ++n) {
     const bool inserted = r.oGIF.FrameInsert(n, r.frameW, r.frameH);
     const bool got = inserted && r.reader.nextFrame();
     if (r.settings.DoEvents) r.settings.DoEvents();
     if (!got) return false;
     r.progress.SetValue(n);
-    if (!makeFrame(r.reader, r.work, r.pal, r.oGIF, n, r.delay)) return false;
+    if (n == 1) {
+      if (!makeFirst(r, frames)) return false;
+    } else {
+      FrameJob& job = frames.pool->Next(done);
+      job.Number = n;
+      if (!r.reader.takeFrame(job.Source)) return false;
+      frames.pool->Give(job);
+    }
     // Equality on purpose: a stream that reports no length runs until its frames end.
     if (n == r.length || n == MaxFrames) return true;
   }
@@ -108,6 +165,26 @@ bool framesFit(const avi::Reader& reader, std::int32_t width, std::int32_t heigh
   const std::int64_t frames = length > 0 ? std::min<std::int64_t>(length, MaxFrames) : MaxFrames;
   const std::uint64_t memory = settings.MemoryBytes ? settings.MemoryBytes : physicalMemory();
   return ImportBytes(width, height, reader.frameWidth(), reader.frameHeight(), frames) <= memory;
+}
+
+// Every frame read is made, in order, whatever ended the reading: a frame that cannot be
+// read, a job that fails (its frame stays blank, the frames after it go) or a caller's
+// event loop that throws. No worker outlives the call.
+bool importFrames(const Run& r) {
+  Frames frames;
+  bool complete = false;
+  try {
+    complete = readFrames(r, frames);
+  } catch (...) {
+    complete = false;
+  }
+  if (frames.pool) {
+    frames.pool->Drain([&](FrameJob& job) { commit(r, frames, job); });
+    frames.pool.reset();
+  }
+  if (frames.failed == 0) return complete;
+  while (r.oGIF.FramesCount() > frames.failed) r.oGIF.FrameRemove(r.oGIF.FramesCount());
+  return false;
 }
 
 }  // namespace
@@ -154,14 +231,9 @@ bool ImportAVI(const std::string& FileName, cGIF& oGIF, ProgressIndicator& Progr
                 static_cast<std::int16_t>(std::min(reader.frameWidth(), kInt16Max)),
                 static_cast<std::int16_t>(std::min(reader.frameHeight(), kInt16Max)),
                 DelayHundredths(Settings.DelayText)};
-  bool complete = false;
   // A frame list that cannot grow, or a caller's event loop that throws, ends the run as
   // an unreadable frame would; nothing leaves the library as an exception.
-  try {
-    complete = importFrames(run);
-  } catch (...) {
-    complete = false;
-  }
+  const bool complete = importFrames(run);
   finish(oGIF, pal, width, height);
   ProgressBar.SetValue(0);
   return complete;

@@ -25,6 +25,11 @@ struct ImportSettings {
   std::function<void()> DoEvents;
   // The bytes the frames may take at most; 0: the machine's physical memory.
   std::uint64_t MemoryBytes = 0;
+
+  // Threads that reduce and encode the frames after the first; 0: as many as the machine
+  // has cores for, within the memory the frames' pictures may take. The bytes are the
+  // same whatever the number.
+  int Workers = 0;
 };
 
 // The delay text in seconds as hundredths of a second, rounded half to even and kept

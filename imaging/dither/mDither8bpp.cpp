@@ -123,6 +123,17 @@ void BuildModeMaps(State& s) {
 
 // ---- mapping ----
 
+// Width x Height pixels, rows Stride elements apart.
+template <typename T>
+struct Rows {
+  T* data;
+  std::ptrdiff_t stride;
+  std::int32_t width, height;
+  T* row(std::int32_t y) const { return data + std::ptrdiff_t(y) * stride; }
+};
+using Rows32 = Rows<const Pixel32>;
+using Rows8 = Rows<std::uint8_t>;
+
 struct Road {
   const ChannelMap* maps;  // the Nearest map, or the 16 cells of ordered dithering
   const std::uint8_t* slotToIndex;
@@ -133,21 +144,21 @@ inline std::uint8_t IndexOf(const ChannelMap& m, const std::uint8_t* slotToIndex
   return slotToIndex[m.red[p.red] + m.green[p.green] + m.blue[p.blue]];
 }
 
-void MapNearest(const BitsView2D32& src, const BitsView2D8& dst, const Road& road) {
+void MapNearest(const Rows32& src, const Rows8& dst, const Road& road) {
   const ChannelMap& m = road.maps[0];
-  for (std::int32_t y = 0; y < src.rows; ++y) {
+  for (std::int32_t y = 0; y < src.height; ++y) {
     const Pixel32* in = src.row(y);
     std::uint8_t* out = dst.row(y);
-    for (std::int32_t x = 0; x < src.columns; ++x) out[x] = IndexOf(m, road.slotToIndex, in[x]);
+    for (std::int32_t x = 0; x < src.width; ++x) out[x] = IndexOf(m, road.slotToIndex, in[x]);
   }
 }
 
-void MapOrdered(const BitsView2D32& src, const BitsView2D8& dst, const Road& road) {
-  for (std::int32_t y = 0; y < src.rows; ++y) {
+void MapOrdered(const Rows32& src, const Rows8& dst, const Road& road) {
+  for (std::int32_t y = 0; y < src.height; ++y) {
     const ChannelMap* cells = road.maps + 4 * (y & 3);
     const Pixel32* in = src.row(y);
     std::uint8_t* out = dst.row(y);
-    for (std::int32_t x = 0; x < src.columns; ++x) out[x] = IndexOf(cells[x & 3], road.slotToIndex, in[x]);
+    for (std::int32_t x = 0; x < src.width; ++x) out[x] = IndexOf(cells[x & 3], road.slotToIndex, in[x]);
   }
 }
 
@@ -230,7 +241,7 @@ struct DiffusedRow {
 // Rows go in pairs: the lower row of a pair runs three pixels behind the upper one, as
 // soon as every pixel it reads is complete, so that the two rows' chains of dependent
 // look-ups overlap. Error below the last row lands in a row that is never read.
-void MapDiffused(const BitsView2D32& src, const BitsView2D8& dst, const Road& road,
+void MapDiffused(const Rows32& src, const Rows8& dst, const Road& road,
                  const std::array<RGBQUAD, 256>& pal, const ShareTable& shares, std::vector<Pixel32>& rows,
                  std::array<Pixel32, 4096>& slotColours) {
   for (int slot = 0; slot < road.slots; ++slot) {
@@ -241,7 +252,7 @@ void MapDiffused(const BitsView2D32& src, const BitsView2D8& dst, const Road& ro
                    shares[0].data() + 255, shares[1].data() + 255, shares[2].data() + 255};
   constexpr std::int32_t kLag = 3;
 
-  const std::int32_t width = src.columns, height = src.rows;
+  const std::int32_t width = src.width, height = src.height;
   const std::size_t padded = std::size_t(width) + 3;
   rows.assign(3 * padded, Pixel32{0, 0, 0, 0});
   Pixel32* buffer[3] = {rows.data() + 1, rows.data() + padded + 1, rows.data() + 2 * padded + 1};
@@ -316,24 +327,34 @@ void SetColorTable(cDIB& oDIB8, const std::array<RGBQUAD, 256>& pal) {
   oDIB8.SetPalette(bytes);
 }
 
-void Map(const BitsView2D32& src, const BitsView2D8& dst) {
-  State& s = S();
+// What one reduction maps with: the settings, the palette and its lookup table, and
+// the working rows of error diffusion.
+struct Mapping {
+  std::int32_t paletteMode, ditherMethod;
+  const std::uint8_t* inverseColorMap;  // 4096 entries
+  const std::array<RGBQUAD, 256>& palette;
+  std::vector<Pixel32>& diffusionRows;
+  std::array<Pixel32, 4096>& diffusionColours;
+};
+
+void Map(const Rows32& src, const Rows8& dst, const Mapping& m) {
+  const State& s = S();
   const ModeMaps* maps = nullptr;
   const std::uint8_t* slotToIndex = nullptr;
   int slots = 0;
-  if (s.paletteMode == PaletteHalftone) {
+  if (m.paletteMode == PaletteHalftone) {
     maps = &s.halftone;
     slotToIndex = s.cubeSlotToIndex.data();
     slots = int(s.cubeSlotToIndex.size());
-  } else if (s.paletteMode == PaletteOptimal) {
+  } else if (m.paletteMode == PaletteOptimal) {
     maps = &s.optimal;
-    slotToIndex = s.inverseColorMap.data();
-    slots = int(s.inverseColorMap.size());
+    slotToIndex = m.inverseColorMap;
+    slots = 4096;
   } else {
     return;
   }
   const Road nearest{&maps->cell[ModeMaps::Nearest], slotToIndex, slots};
-  switch (s.ditherMethod) {
+  switch (m.ditherMethod) {
     case DitherNone:
       MapNearest(src, dst, nearest);
       break;
@@ -341,7 +362,7 @@ void Map(const BitsView2D32& src, const BitsView2D8& dst) {
       MapOrdered(src, dst, Road{maps->cell, slotToIndex, slots});
       break;
     case DitherFloydSteinberg:
-      MapDiffused(src, dst, nearest, s.paletteCopy, s.shares, s.diffusionRows, s.diffusionColours);
+      MapDiffused(src, dst, nearest, m.palette, s.shares, m.diffusionRows, m.diffusionColours);
       break;
     default:
       break;
@@ -387,13 +408,27 @@ bool DitherTo8bpp(const cDIB& oDIB32, cDIB& oDIB8, cPal8bpp& oPal, bool KeepPale
   if (!oDIB8.Create(oDIB32.Width(), oDIB32.Height(), 8)) return false;
   SetColorTable(oDIB8, s.paletteCopy);
 
-  BitsView2D32 src;
-  BitsView2D8 dst;
-  MapBits32bpp(src, oDIB32);
-  MapBits8bpp(dst, oDIB8);
-  Map(src, dst);
-  src.reset();
-  dst.reset();
+  const Rows32 src{reinterpret_cast<const Pixel32*>(oDIB32.lpBits()), oDIB32.Width(), oDIB32.Width(), oDIB32.Height()};
+  const Rows8 dst{oDIB8.lpBits(), oDIB8.BytesPerScanline(), oDIB8.Width(), oDIB8.Height()};
+  Map(src, dst, Mapping{s.paletteMode, s.ditherMethod, s.inverseColorMap.data(), s.paletteCopy, s.diffusionRows,
+                        s.diffusionColours});
+  return true;
+}
+
+PaletteMapper::PaletteMapper(const cPal8bpp& Palette)
+    : paletteMode_(S().paletteMode), ditherMethod_(S().ditherMethod), inverseColorMap_(S().inverseColorMap) {
+  CopyPalette(Palette, palette_);
+}
+
+PaletteMapper::~PaletteMapper() = default;
+
+bool PaletteMapper::Map(const Pixel32* Src, std::ptrdiff_t SrcStride, std::int32_t Width, std::int32_t Height,
+                        std::uint8_t* Dst, std::ptrdiff_t DstStride) {
+  if (!S().ready || Src == nullptr || Dst == nullptr || Width <= 0 || Height <= 0) return false;
+  if (!diffusionColours_) diffusionColours_ = std::make_unique<std::array<Pixel32, 4096>>();
+  mDither8bpp::Map(Rows32{Src, SrcStride, Width, Height}, Rows8{Dst, DstStride, Width, Height},
+                   Mapping{paletteMode_, ditherMethod_, inverseColorMap_.data(), palette_, diffusionRows_,
+                           *diffusionColours_});
   return true;
 }
 

@@ -9,8 +9,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "imaging/dib/cDIB.h"
 #include "imaging/palette/cPal8bpp.h"
@@ -71,6 +74,33 @@ void BuildPalette(const cDIB& oDIB32, cPal8bpp& oPal, const OptimalSampling& Sam
 // its second) and one when the image has no pixels. The image's first colour-table
 // entries take the new table. Returns the number of entries removed, modulo 256.
 std::uint8_t CompactPalette(cDIB& oDIB8, cPal8bpp& oPal);
+
+// The mapping of DitherTo8bpp with KeepPalette onto a palette made already, taken with the
+// PaletteMode, DitherMethod and InverseColorMap of the moment it is made, so that frames
+// can be reduced on several threads at once, each with a mapper of its own. Nothing of
+// the module may change while any mapper runs (InitDitherTables, the settings).
+class PaletteMapper {
+ public:
+  explicit PaletteMapper(const cPal8bpp& Palette);
+  ~PaletteMapper();
+  PaletteMapper(const PaletteMapper&) = delete;
+  PaletteMapper& operator=(const PaletteMapper&) = delete;
+
+  // Src: Width x Height pixels, rows SrcStride pixels apart; Dst: rows DstStride bytes
+  // apart. Gives exactly what DitherTo8bpp gives for the same pixels. False before
+  // InitDitherTables or for an empty picture.
+  bool Map(const Pixel32* Src, std::ptrdiff_t SrcStride, std::int32_t Width, std::int32_t Height, std::uint8_t* Dst,
+           std::ptrdiff_t DstStride);
+  // All 256 entries of the palette's table, as DitherTo8bpp gives the 8-bit image.
+  const std::array<RGBQUAD, 256>& Table() const { return palette_; }
+
+ private:
+  std::int32_t paletteMode_, ditherMethod_;
+  std::array<std::uint8_t, 4096> inverseColorMap_;
+  std::array<RGBQUAD, 256> palette_{};
+  std::vector<Pixel32> diffusionRows_;
+  std::unique_ptr<std::array<Pixel32, 4096>> diffusionColours_;
+};
 
 // The index of pixel (x, y) of an 8-bit image, y = 0 the top row; none outside the
 // image (row padding included) or for an image that is not 8 bpp.

@@ -77,15 +77,13 @@ std::size_t ObjectBytes(const GIFFrame& f) {
   return (f.DIBXOR ? std::size_t(f.DIBXOR->Size()) : 0) + (f.DIBAND ? std::size_t(f.DIBAND->Size()) : 0);
 }
 
-// Encodes an 8-bit image whose largest pixel is `largest` at `codeSize` into a stream of
-// its own; false when the image cannot be encoded.
+// Encodes an 8-bit image whose largest pixel is `largest` at `codeSize` into `out`, its
+// data's capacity kept; false when the image cannot be encoded.
 bool EncodeStream(const cDIB& image, int codeSize, std::uint8_t largest, bool interlaced,
                   mGIFLZWEnc::EncoderState& encoder, GIFCodeStream& out) {
-  std::vector<std::uint8_t> data;
-  GIFMemorySink sink(data);
+  out.Data.clear();
+  GIFMemorySink sink(out.Data);
   if (!mGIFLZWEnc::EncodeImage(sink, image, codeSize + 1, interlaced, encoder, /*Joined=*/true)) return false;
-  data.shrink_to_fit();
-  out.Data = std::move(data);
   out.MinCodeSize = std::uint8_t(codeSize);
   out.Interlaced = interlaced;
   out.Ours = true;
@@ -117,6 +115,13 @@ GIFFrameCache::GIFFrameCache() = default;
 GIFFrameCache::~GIFFrameCache() = default;
 
 // ---- sizes and helpers ----
+
+bool GIFPixels::Encode(const cDIB& Image8, int TableBits, bool Interlaced, mGIFLZWEnc::EncoderState& Encoder,
+                       GIFCodeStream& Stream) {
+  if (!HasBitmap(&Image8) || Image8.BPP() != 8) return false;
+  const std::uint8_t largest = LargestPixel(Image8);
+  return EncodeStream(Image8, CodeSize(TableBits, largest), largest, Interlaced, Encoder, Stream);
+}
 
 int GIFPixels::CodeSize(int TableBits, std::uint8_t LargestPixel) {
   int bits = std::max(2, TableBits);
@@ -264,7 +269,10 @@ bool GIFPixels::KeepImage(const cGIF& gif, GIFFrame& f) {
     const std::uint8_t largest = LargestPixel(*image);
     const int codeSize = std::min(8, CodeSize(FrameTableBits(gif, f), largest));
     mGIFLZWEnc::EncoderState& encoder = Encoder(gif);
-    if (!EncodeStream(*image, codeSize, largest, f.Interlaced, encoder, s.Stream)) return false;
+    GIFCodeStream stream;
+    if (!EncodeStream(*image, codeSize, largest, f.Interlaced, encoder, stream)) return false;
+    stream.Data.shrink_to_fit();
+    s.Stream = std::move(stream);
     s.ImageKind = Image::Coded;
     s.Width = image->Width();
     s.Height = image->Height();
@@ -552,6 +560,7 @@ bool GIFPixels::WriteImageData(const cGIF& gif, GIFFrame& f, int TableBits, GIFB
   const bool ok = WriteStream(Sink, stream);
   // Kept for the next save, unless a caller holds the image and may change it any time.
   if (keep) {
+    stream.Data.shrink_to_fit();
     s.ImageKind = Image::Coded;
     s.Width = image->Width();
     s.Height = image->Height();

@@ -79,6 +79,12 @@ class GIFPixels {
   static void Forget(const cGIF& Gif, GIFFrame& Frame);
   static void ForgetAll(const cGIF& Gif);
 
+  // Encodes an 8-bit image as a save writes it for a table of 2^TableBits entries into
+  // Stream, whose data keeps its capacity from call to call. Runs on any thread, each with
+  // an encoder state of its own. False when the image cannot be encoded.
+  static bool Encode(const cDIB& Image8, int TableBits, bool Interlaced, mGIFLZWEnc::EncoderState& Encoder,
+                     GIFCodeStream& Stream);
+
   // The minimum code size the writer uses for pixels up to `LargestPixel` indexing a
   // table of 2^TableBits entries: that exponent, at least 2, and more when a pixel lies
   // above the table.

@@ -35,6 +35,10 @@ class Reader {
   // Frames read so far by nextFrame().
   std::int64_t framesRead() const { return framesRead_; }
 
+  // Moves the last frame read into `out`, to be drawn elsewhere (video::FrameDrawer);
+  // drawFrame() has nothing to draw until the next nextFrame().
+  bool takeFrame(video::Frame& out) { return decoder_.takeFrame(out); }
+
   // Draws the whole of the last frame read, stretched to width x height, into `dst`: rows
   // top-down, `stride` bytes apart (at least 4 * width), bytes blue, green, red, 255.
   // The scaler and its buffers are kept from call to call while the sizes stay the same.

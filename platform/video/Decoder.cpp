@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 extern "C" {
@@ -103,16 +104,7 @@ struct Decoder::Impl {
   AVPacket* packet = nullptr;
   AVFrame* current = nullptr;
   AVFrame* incoming = nullptr;
-  SwsContext* sws = nullptr;
-  bool swsFullRange = false;
-  struct AvFree {
-    void operator()(std::uint8_t* p) const { av_free(p); }
-  };
-  std::unique_ptr<std::uint8_t, AvFree> canvas;
-  std::size_t canvasBytes = 0;
-  int canvasStride = 0;
-  std::vector<int> columns;  // source column of each target column
-  int columnsFrom = 0;       // the source width they were made for
+  FrameDrawer drawer;  // for draw(), in the decoder's own thread
   int stream = -1;
   AVRational timeBase{1, 1};
   std::int64_t startPts = 0;
@@ -128,8 +120,6 @@ struct Decoder::Impl {
   ~Impl() { release(); }
 
   void release() {
-    sws_freeContext(sws);
-    sws = nullptr;
     av_frame_free(&incoming);
     av_frame_free(&current);
     av_packet_free(&packet);
@@ -297,7 +287,24 @@ struct Decoder::Impl {
     return rewind() && forwardTo(seconds);
   }
 
-  bool prepareScaler(int width, int height, Sampling sampling) {
+};
+
+struct FrameDrawer::Impl {
+  SwsContext* sws = nullptr;
+  bool swsFullRange = false;
+  struct AvFree {
+    void operator()(std::uint8_t* p) const { av_free(p); }
+  };
+  std::unique_ptr<std::uint8_t, AvFree> canvas;
+  std::size_t canvasBytes = 0;
+  int canvasStride = 0;
+  std::vector<int> columns;  // source column of each target column
+  int columnsFrom = 0;       // the source width they were made for
+  std::vector<std::uint8_t> picked;
+
+  ~Impl() { sws_freeContext(sws); }
+
+  bool prepareScaler(const AVFrame* current, int width, int height, Sampling sampling) {
     bool fullRange = current->color_range == AVCOL_RANGE_JPEG;
     AVPixelFormat src = plainFormat(AVPixelFormat(current->format), fullRange);
     int flags = sampling == Sampling::Point ? SWS_POINT : SWS_BILINEAR;
@@ -330,8 +337,8 @@ struct Decoder::Impl {
   }
 
   // Converts (and, for display, scales) the current frame into the canvas.
-  bool convert(int width, int height, Sampling sampling) {
-    if (width > INT_MAX / 4 - 128 || !prepareCanvas(width, height) || !prepareScaler(width, height, sampling))
+  bool convert(const AVFrame* current, int width, int height, Sampling sampling) {
+    if (width > INT_MAX / 4 - 128 || !prepareCanvas(width, height) || !prepareScaler(current, width, height, sampling))
       return false;
     std::uint8_t* planes[4] = {canvas.get(), nullptr, nullptr, nullptr};
     int strides[4] = {canvasStride, 0, 0, 0};
@@ -362,15 +369,62 @@ struct Decoder::Impl {
     }
   }
 
-  bool draw(std::uint8_t* dst, int width, int height, std::ptrdiff_t stride, Sampling sampling) {
-    if (!haveFrame || !dst || width <= 0 || height <= 0 || stride < std::ptrdiff_t(width) * 4) return false;
+  bool draw(const AVFrame* current, std::uint8_t* dst, int width, int height, std::ptrdiff_t stride,
+            Sampling sampling) {
+    if (!dst || width <= 0 || height <= 0 || stride < std::ptrdiff_t(width) * 4) return false;
     const int sw = sampling == Sampling::Point ? current->width : width;
     const int sh = sampling == Sampling::Point ? current->height : height;
-    if (!convert(sw, sh, sampling)) return false;
+    if (!convert(current, sw, sh, sampling)) return false;
     pick(sw, sh, dst, width, height, stride);
     return true;
   }
+
+  // The frame at width x height in the drawer's memory: the converted canvas itself when
+  // no picking is needed, else the picked rows.
+  const std::uint8_t* convertOnly(const AVFrame* current, int width, int height, Sampling sampling,
+                                  std::ptrdiff_t& stride) {
+    if (width <= 0 || height <= 0) return nullptr;
+    const int sw = sampling == Sampling::Point ? current->width : width;
+    const int sh = sampling == Sampling::Point ? current->height : height;
+    if (!convert(current, sw, sh, sampling)) return nullptr;
+    if (sw == width && sh == height) {
+      stride = canvasStride;
+      return canvas.get();
+    }
+    const std::size_t bytes = std::size_t(width) * 4 * std::size_t(height);
+    if (picked.size() < bytes) picked.resize(bytes);
+    stride = std::ptrdiff_t(width) * 4;
+    pick(sw, sh, picked.data(), width, height, stride);
+    return picked.data();
+  }
 };
+
+Frame::~Frame() { av_frame_free(&f_); }
+Frame::Frame(Frame&& other) noexcept : f_(std::exchange(other.f_, nullptr)) {}
+Frame& Frame::operator=(Frame&& other) noexcept {
+  if (this != &other) {
+    av_frame_free(&f_);
+    f_ = std::exchange(other.f_, nullptr);
+  }
+  return *this;
+}
+bool Frame::empty() const { return !f_ || !f_->buf[0]; }
+void Frame::clear() {
+  if (f_) av_frame_unref(f_);
+}
+
+FrameDrawer::FrameDrawer() : d_(std::make_unique<Impl>()) {}
+FrameDrawer::~FrameDrawer() = default;
+
+const std::uint8_t* FrameDrawer::convert(const Frame& frame, int width, int height, Sampling sampling,
+                                         std::ptrdiff_t& stride) {
+  return frame.empty() ? nullptr : d_->convertOnly(frame.f_, width, height, sampling, stride);
+}
+
+bool FrameDrawer::draw(const Frame& frame, std::uint8_t* dst, int width, int height, std::ptrdiff_t stride,
+                       Sampling sampling) {
+  return !frame.empty() && d_->draw(frame.f_, dst, width, height, stride, sampling);
+}
 
 Decoder::Decoder() : d_(std::make_unique<Impl>()) {}
 Decoder::~Decoder() = default;
@@ -391,7 +445,17 @@ bool Decoder::seek(double seconds) { return d_->seek(seconds); }
 bool Decoder::rewind() { return isOpen() && d_->rewind(); }
 
 bool Decoder::draw(std::uint8_t* dst, int width, int height, std::ptrdiff_t stride, Sampling sampling) {
-  return d_->draw(dst, width, height, stride, sampling);
+  return d_->haveFrame && d_->drawer.d_->draw(d_->current, dst, width, height, stride, sampling);
+}
+
+bool Decoder::takeFrame(Frame& out) {
+  if (!d_->haveFrame) return false;
+  if (!out.f_) out.f_ = av_frame_alloc();
+  if (!out.f_) return false;
+  av_frame_unref(out.f_);
+  av_frame_move_ref(out.f_, d_->current);
+  d_->haveFrame = false;
+  return true;
 }
 
 std::int64_t Decoder::countPackets(const std::string& path) {

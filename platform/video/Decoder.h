@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+struct AVFrame;
+
 namespace video {
 
 struct StreamFacts {
@@ -30,6 +32,53 @@ struct StreamFacts {
 // Bilinear: converted and stretched in one pass with interpolation, for display.
 enum class Sampling { Point, Bilinear };
 
+class Decoder;
+class FrameDrawer;
+
+// A decoded frame taken from the decoder (Decoder::takeFrame), which it outlives: it can
+// be drawn later, on another thread, while the decoder goes on. Its frame structure is
+// kept for the next frame taken into it.
+class Frame {
+ public:
+  Frame() = default;
+  ~Frame();
+  Frame(Frame&& other) noexcept;
+  Frame& operator=(Frame&& other) noexcept;
+  Frame(const Frame&) = delete;
+  Frame& operator=(const Frame&) = delete;
+
+  bool empty() const;
+  // Lets go of the picture (its buffers go back to whoever made them); the frame is empty.
+  void clear();
+
+ private:
+  friend class Decoder;
+  friend class FrameDrawer;
+  AVFrame* f_ = nullptr;
+};
+
+// Converts frames to 32-bit pixels in the order blue, green, red, 255 at any size, with
+// its scaler and buffers kept from call to call while the sizes stay. A drawer serves
+// one thread at a time; drawers on several threads run at once.
+class FrameDrawer {
+ public:
+  FrameDrawer();
+  ~FrameDrawer();
+  FrameDrawer(const FrameDrawer&) = delete;
+  FrameDrawer& operator=(const FrameDrawer&) = delete;
+
+  // The whole frame stretched to width x height, in the drawer's own memory: rows top-down,
+  // `stride` bytes apart, valid until the next call. Null on failure.
+  const std::uint8_t* convert(const Frame& frame, int width, int height, Sampling sampling, std::ptrdiff_t& stride);
+  // The same into `dst` (rows top-down, `stride` bytes apart).
+  bool draw(const Frame& frame, std::uint8_t* dst, int width, int height, std::ptrdiff_t stride, Sampling sampling);
+
+ private:
+  friend class Decoder;  // draws its current frame without taking it
+  struct Impl;
+  std::unique_ptr<Impl> d_;
+};
+
 class Decoder {
  public:
   Decoder();
@@ -49,6 +98,9 @@ class Decoder {
   // Packets that do not decode are skipped.
   bool readFrame();
   bool hasFrame() const;
+  // Moves the current frame into `out` (whatever `out` held goes); afterwards there is no
+  // current frame until the next readFrame(). False without a current frame.
+  bool takeFrame(Frame& out);
   // Start of the current frame in seconds from the start of the stream, and how long it shows.
   double frameTime() const;
   double frameDuration() const;

@@ -14,6 +14,7 @@
 #include "imaging/dither/mDither8bpp.h"
 #include "imaging/gif/cGIF.h"
 #include "imaging/palette/cPal8bpp.h"
+#include "platform/avi/AviReader.h"
 #include "tests/platform/video/MediaTestSupport.h"
 
 namespace {
@@ -351,6 +352,144 @@ TEST_P(Truncated, KeepsTheFramesBeforeTheCutAndABlankOne) {
 
 INSTANTIATE_TEST_SUITE_P(Cuts, Truncated, ::testing::Values(Cut{4, 5}, Cut{0, 1}),
                          [](const auto& info) { return "in_frame_" + std::to_string(info.param.chunk + 1); });
+
+// ---- the frames after the first, on several threads ----
+
+// The import done by hand, one frame after the other, every frame's image handed out:
+// the road as it stands in the specification, for the bytes to compare with.
+bool referenceImport(const std::string& path, int width, int height, std::int16_t delay, cGIF& gif) {
+  avi::Reader reader;
+  if (!reader.open(path)) return false;
+  cDIB work;
+  if (!work.Create(width, height, 32)) return false;
+  cPal8bpp pal;
+  for (std::int16_t n = 1; reader.nextFrame() && n <= 1500; ++n) {
+    if (!gif.FrameInsert(n, std::int16_t(reader.frameWidth()), std::int16_t(reader.frameHeight())) ||
+        !reader.drawFrame(work.lpBits(), width, height, work.BytesPerScanline()) ||
+        !mDither8bpp::DitherTo8bpp(work, *gif.FrameDIBXOR(n), pal, n > 1))
+      return false;
+    std::memcpy(gif.lpLocalPalette(n), pal.lpPalette(), std::size_t(pal.Entries()) * 4);
+    gif.FrameDisposalMethod(n, 3);
+    gif.FrameDelay(n, delay);
+  }
+  gif.ScreenWidth(std::int16_t(width));
+  gif.ScreenHeight(std::int16_t(height));
+  gif.ScreenPixelAspectRatio(1.0f);
+  gif.GlobalPaletteExists(true);
+  gif.GlobalPaletteEntries(pal.Entries());
+  std::memcpy(gif.lpGlobalPalette(), pal.lpPalette(), std::size_t(pal.Entries()) * 4);
+  return true;
+}
+
+std::vector<std::uint8_t> saved(cGIF& gif) {
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(gif.SaveToStream(bytes));
+  return bytes;
+}
+
+int threadsOfThisProcess() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
+  return -1;
+}
+
+struct Pooled {
+  const char* name;
+  std::int32_t paletteMode, ditherMethod;
+  const char* width;
+  const char* height;
+};
+
+void PrintTo(const Pooled& c, std::ostream* os) { *os << c.name; }
+
+class Workers : public Import, public ::testing::WithParamInterface<Pooled> {};
+
+// One worker, eight and the road done by hand give the same file in every colour mode,
+// at the stream's size and at another.
+TEST_P(Workers, GiveTheBytesOfOneThread) {
+  const Pooled& c = GetParam();
+  const std::string path = makeAvi("testsrc2=size=48x30:rate=25", "-frames:v 40 -pix_fmt yuv420p");
+  colourMode(c.paletteMode, c.ditherMethod);
+  cGIF reference;
+  ASSERT_TRUE(referenceImport(path, mAVIImp::LeadingSize(c.width), mAVIImp::LeadingSize(c.height), 10, reference));
+  const std::vector<std::uint8_t> expected = saved(reference);
+  for (int workers : {1, 8}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    settings.Workers = workers;
+    log.calls.clear();
+    gif.Destroy();
+    ASSERT_TRUE(import(path, c.width, c.height, "0.1"));
+    EXPECT_EQ(log.calls, expectedLog(40, 40, 40)) << "the event loop and the progress once per frame, in order";
+    EXPECT_EQ(saved(gif), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Workers,
+                         ::testing::Values(Pooled{"standard", PaletteHalftone, DitherNone, "48", "30"},
+                                           Pooled{"dither_optimal", PaletteOptimal, DitherOrdered, "48", "30"},
+                                           Pooled{"diffusion", PaletteOptimal, mDither8bpp::DitherFloydSteinberg, "48",
+                                                  "30"},
+                                           Pooled{"other_size", PaletteHalftone, mDither8bpp::DitherFloydSteinberg, "31",
+                                                  "45"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An event loop that throws while frames are still on the workers: the frames before it
+// are all made, that one stays blank, no frame after it comes, and no thread is left.
+TEST_F(Import, AThrowHalfWayThroughThePoolKeepsTheFramesBeforeIt) {
+  const std::string path = makeAvi("testsrc2=size=40x24:rate=25", "-frames:v 60 -pix_fmt yuv420p");
+  cGIF whole;
+  ASSERT_TRUE(referenceImport(path, 40, 24, 0, whole));
+  const int threads = threadsOfThisProcess();
+  settings.Workers = 8;
+  settings.WidthText = "40";
+  settings.HeightText = "24";
+  settings.DelayText = "0.0";
+  int calls = 0;
+  settings.DoEvents = [&] {
+    if (++calls == 30) throw std::runtime_error("window closed");
+  };
+  EXPECT_FALSE(mAVIImp::ImportAVI(path, gif, log, settings));
+  EXPECT_EQ(threadsOfThisProcess(), threads);
+  ASSERT_EQ(gif.FramesCount(), 30);
+  for (std::int16_t n = 1; n < 30; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(gif.FrameDisposalMethod(n), 3);
+    const cDIB& ours = *gif.FrameDIBXOR(n);
+    const cDIB& theirs = *whole.FrameDIBXOR(n);
+    ASSERT_EQ(ours.Size(), theirs.Size());
+    EXPECT_EQ(std::memcmp(ours.lpBits(), theirs.lpBits(), std::size_t(ours.Size())), 0);
+  }
+  EXPECT_EQ(gif.FrameDisposalMethod(30), 0);
+  const cDIB& blank = *gif.FrameDIBXOR(30);
+  EXPECT_TRUE(std::all_of(blank.lpBits(), blank.lpBits() + blank.Size(), [](auto b) { return b == 0; }));
+}
+
+// A frame that cannot be read while others are on the workers ends the run as on one
+// thread: the frames before it made, that one blank.
+TEST_F(Import, AnUnreadableFrameHalfWayThroughThePool) {
+  std::vector<std::uint8_t> file =
+      mediatest::readAll(makeAvi("testsrc=size=33x17:rate=10", "-frames:v 30 -pix_fmt bgr24"));
+  file.resize(insideChunk(file, 20, 0.5));
+  const std::string path = tmp.file("cut.avi");
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+  const int threads = threadsOfThisProcess();
+  settings.Workers = 8;
+  EXPECT_FALSE(import(path, "33", "17", "0.5"));
+  EXPECT_EQ(threadsOfThisProcess(), threads);
+  ASSERT_EQ(gif.FramesCount(), 21);
+  for (std::int16_t n = 1; n <= 20; ++n) EXPECT_EQ(gif.FrameDelay(n), 50) << n;
+  EXPECT_EQ(gif.FrameDelay(21), 0);
+  cGIF reference;
+  ASSERT_TRUE(referenceImport(path, 33, 17, 50, reference));
+  ASSERT_EQ(reference.FramesCount(), 20);
+  for (std::int16_t n = 1; n <= 20; ++n) {
+    const cDIB& ours = *gif.FrameDIBXOR(n);
+    const cDIB& theirs = *reference.FrameDIBXOR(n);
+    EXPECT_EQ(std::memcmp(ours.lpBits(), theirs.lpBits(), std::size_t(ours.Size())), 0) << n;
+  }
+}
 
 struct TextCase {
   const char* text;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "imaging/common/ProgressIndicator.h"
@@ -37,23 +38,21 @@ Bytes Saved(cGIF& gif) {
 
 // What the members that read no pixels give, as text: the first difference tells where.
 std::string Settings(const cGIF& g) {
-  std::string s = std::to_string(g.FramesCount()) + " frames, screen " + std::to_string(g.ScreenWidth()) + "x" +
-                  std::to_string(g.ScreenHeight()) + ", global " + std::to_string(g.GlobalPaletteExists()) + "/" +
-                  std::to_string(g.GlobalPaletteEntries()) + "/" + std::to_string(g.GlobalPaletteSorted()) + "\n";
-  for (int i = 0; i < 256; ++i) s += std::to_string(g.GlobalPaletteRGBEntry(std::uint8_t(i))) + " ";
+  std::ostringstream s;
+  s << g.FramesCount() << " frames, screen " << g.ScreenWidth() << "x" << g.ScreenHeight() << ", global "
+    << g.GlobalPaletteExists() << "/" << g.GlobalPaletteEntries() << "/" << g.GlobalPaletteSorted() << "\n";
+  for (int i = 0; i < 256; ++i) s << g.GlobalPaletteRGBEntry(std::uint8_t(i)) << " ";
   for (int k = 0; k <= g.FramesCount() + 2; ++k) {
     const auto n = std::int16_t(k);
-    s += "\nframe " + std::to_string(k) + ": " + std::to_string(g.FrameValid(n)) + " delay " +
-         std::to_string(g.FrameDelay(n)) + " at " + std::to_string(g.FrameLeft(n)) + "," +
-         std::to_string(g.FrameTop(n)) + " interlaced " + std::to_string(g.FrameInterlaced(n)) + " transparent " +
-         std::to_string(g.FrameUseTransparentColor(n)) + "/" + std::to_string(g.FrameTransparentColorIndex(n)) +
-         " disposal " + std::to_string(g.FrameDisposalMethod(n)) + " input " + std::to_string(g.FrameUserInput(n)) +
-         " local " + std::to_string(g.LocalPaletteUsed(n)) + "/" + std::to_string(g.LocalPaletteSorted(n)) + "/" +
-         std::to_string(g.LocalPaletteEntries(n)) + ":";
+    s << "\nframe " << k << ": " << g.FrameValid(n) << " delay " << g.FrameDelay(n) << " at " << g.FrameLeft(n) << ","
+      << g.FrameTop(n) << " interlaced " << g.FrameInterlaced(n) << " transparent " << g.FrameUseTransparentColor(n)
+      << "/" << int(g.FrameTransparentColorIndex(n)) << " disposal " << int(g.FrameDisposalMethod(n)) << " input "
+      << g.FrameUserInput(n) << " local " << g.LocalPaletteUsed(n) << "/" << g.LocalPaletteSorted(n) << "/"
+      << g.LocalPaletteEntries(n) << ":";
     if (g.FrameValid(n))
-      for (int i = 0; i < 256; ++i) s += " " + std::to_string(g.LocalPaletteRGBEntry(n, std::uint8_t(i)));
+      for (int i = 0; i < 256; ++i) s << " " << g.LocalPaletteRGBEntry(n, std::uint8_t(i));
   }
-  return s;
+  return s.str();
 }
 
 // Frame n drawn over a grey picture of twice the screen's size, at scale 1 and, cropped
@@ -273,14 +272,9 @@ TEST(GifStore, TheTransparencyPassAndSavesDecodeNothing) {
 // A mask made from the image's pixels stays as it was made when the pixels change
 // afterwards, as a mask object would.
 TEST(GifStore, AMaskKeepsThePixelsItWasMadeFrom) {
-  const Bytes file = gifread::GifBytes()
-                         .Header()
-                         .Screen(4, 2, 0x81)
-                         .Table(4)
-                         .Control(0x01, 0, 2)
-                         .Image(0, 0, 4, 2)
-                         .Pixels(2, {0, 2, 1, 2, 2, 3, 0, 0})
-                         .Trailer();
+  // Index 2 transparent, at (1, 0), (3, 0) and (0, 1).
+  const Bytes file = gifread::GiflibEncode(
+      gifread::EncGif{4, 2, 4, -1, true, {gifread::EncFrame{0, 0, 4, 2, false, 0, 2, 0, 0, {0, 2, 1, 2, 2, 3, 0, 0}}}});
   cGIF gif;
   ASSERT_TRUE(gif.LoadFromStream(file));
   GIFFrame& f = *GIFPixels::Record(gif, 1);
@@ -297,10 +291,12 @@ TEST(GifStore, AMaskKeepsThePixelsItWasMadeFrom) {
 // 32767 frames read into the store: the frames and their settings all there, each one
 // drawn as the plain model draws it, and saved to the same bytes.
 TEST(GifStore, TheLongestAnimationInTheStore) {
-  gifread::GifBytes file;
-  file.Header().Screen(3, 2, 0x81).Table(4);
-  for (int k = 0; k < 32767; ++k)
-    file.Control(k % 7 == 0 ? 1 : 0, k % 100, 2).Image(0, 0, 3, 2).Pixels(2, {std::uint8_t(k % 4), 1, 2, 3, 0, 1});
+  gifread::EncGif spec{3, 2, 4, -1, true, {}};
+  for (int k = 0; k < 32767; ++k) {
+    spec.frames.push_back(gifread::EncFrame{0, 0, 3, 2, false, 0, k % 7 == 0 ? 2 : -1, k % 100, 0, {}});
+    spec.frames.back().pixels = {std::uint8_t(k % 4), 1, 2, 3, 0, 1};
+  }
+  const Bytes file = gifread::GiflibEncode(spec);
   cGIF store, plain;
   ASSERT_TRUE(store.LoadFromStream(file));
   ASSERT_TRUE(plain.LoadFromStream(file));
