@@ -80,9 +80,10 @@ void frmMain::ShowPreviewFrame() {
   if (disposal <= 1) {
     BackBuffer->LoadBlt(Canvas->DIB.hdc(), 0, 0, 0, 0);
   } else if (disposal == 2) {
-    const cDIB* image = Animation->FrameDIBXOR(n);
-    BackgroundTile->Tile(BackBuffer->hdc(), Animation->FrameLeft(n), Animation->FrameTop(n), image->Width(),
-                         image->Height(), false);
+    // The frame's size, without keeping its pixels made for good as FrameDIBXOR would.
+    std::int32_t width = 0, height = 0;
+    Animation->FrameImageSize(n, width, height);
+    BackgroundTile->Tile(BackBuffer->hdc(), Animation->FrameLeft(n), Animation->FrameTop(n), width, height, false);
   }
   SetSliderGif(n);
   Canvas->Repaint();

@@ -189,6 +189,12 @@ cDIB* cGIF::FrameDIBAND(std::int16_t nFrame) const {
   return f ? f->DIBAND.get() : nullptr;
 }
 
+bool cGIF::FrameImageSize(std::int16_t nFrame, std::int32_t& Width, std::int32_t& Height) const {
+  const GIFFrame* f = Record(nFrame);
+  std::int32_t bpp = 0;
+  return f != nullptr && GIFPixels::ImageShape(*f, Width, Height, bpp);
+}
+
 std::int16_t cGIF::FrameDelay(std::int16_t nFrame) const {
   return GetField<std::int16_t>(*this, nFrame, &GIFFrame::Delay);
 }

@@ -124,6 +124,10 @@ class cGIF {
   cDIB* FrameDIBXOR(std::int16_t nFrame) const;
   cDIB* FrameDIBAND(std::int16_t nFrame) const;
 
+  // The size of the frame's image, as FrameDIBXOR's object would give it (0 x 0 without a
+  // bitmap), without making the bitmap. False for a bad number or a record without one.
+  bool FrameImageSize(std::int16_t nFrame, std::int32_t& Width, std::int32_t& Height) const;
+
   std::int16_t FrameDelay(std::int16_t nFrame) const;
   bool FrameDelay(std::int16_t nFrame, std::int16_t New_Delay);
   bool FrameInterlaced(std::int16_t nFrame) const;

@@ -7,6 +7,7 @@ namespace avi {
 bool Reader::open(const std::string& path) {
   close();
   if (!decoder_.open(path)) return false;
+  decoder_.readRawChunks();
   frameCount_ = decoder_.facts().frameCount;
   if (frameCount_ <= 0) frameCount_ = std::max<std::int64_t>(video::Decoder::countPackets(path), 0);
   return true;

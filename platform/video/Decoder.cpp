@@ -11,6 +11,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/mem.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -105,6 +106,12 @@ struct Decoder::Impl {
   AVFrame* current = nullptr;
   AVFrame* incoming = nullptr;
   FrameDrawer drawer;  // for draw(), in the decoder's own thread
+  // Raw frames read chunk by chunk where the index says, each into a buffer of the pool
+  // that the decoded frame keeps until it is let go: reading allocates nothing once the
+  // pool holds as many buffers as frames are held at once.
+  AVBufferPool* chunks = nullptr;
+  int chunkSize = 0;
+  int nextChunk = -1;  // the next index entry to read; -1: packets come from the demuxer
   int stream = -1;
   AVRational timeBase{1, 1};
   std::int64_t startPts = 0;
@@ -120,6 +127,8 @@ struct Decoder::Impl {
   ~Impl() { release(); }
 
   void release() {
+    av_buffer_pool_uninit(&chunks);  // freed once the last frame lets its buffer go
+    nextChunk = -1;
     av_frame_free(&incoming);
     av_frame_free(&current);
     av_packet_free(&packet);
@@ -193,7 +202,67 @@ struct Decoder::Impl {
   }
 
   // Hands the decoder the next packet of our stream, or the end of the stream.
+  // Every index entry a chunk of one size: the raw frames of an AVI file. Palette frames
+  // are left to the demuxer, which hands their palette on with the packets.
+  bool readChunks() {
+    if (!codec || nextChunk >= 0 || fmt->streams[stream]->codecpar->codec_id != AV_CODEC_ID_RAWVIDEO) return false;
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(codec->pix_fmt);
+    if (!format || (format->flags & AV_PIX_FMT_FLAG_PAL) || codec->bits_per_coded_sample <= 8) return false;
+    AVStream* s = fmt->streams[stream];
+    const int entries = avformat_index_get_entries_count(s);
+    if (entries <= 0 || entries != facts.frameCount) return false;
+    const int size = avformat_index_get_entry(s, 0)->size;
+    for (int i = 1; i < entries; ++i)
+      if (avformat_index_get_entry(s, i)->size != size) return false;
+    if (size <= 0 || size > INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE) return false;
+    chunks = av_buffer_pool_init(std::size_t(size) + AV_INPUT_BUFFER_PADDING_SIZE, av_buffer_allocz);
+    if (!chunks) return false;
+    chunkSize = size;
+    nextChunk = 0;
+    return true;
+  }
+
+  // The next chunk whose header agrees with the index, as a packet; a chunk that does not
+  // is passed over, as a packet that does not decode would be. False after the last.
+  bool readChunk() {
+    AVStream* s = fmt->streams[stream];
+    while (nextChunk < avformat_index_get_entries_count(s)) {
+      const AVIndexEntry* e = avformat_index_get_entry(s, nextChunk++);
+      std::uint8_t header[8];
+      if (avio_seek(fmt->pb, e->pos, SEEK_SET) < 0 || avio_read(fmt->pb, header, 8) != 8) continue;
+      const std::uint32_t length =
+          std::uint32_t(header[4]) | std::uint32_t(header[5]) << 8 | std::uint32_t(header[6]) << 16 |
+          std::uint32_t(header[7]) << 24;
+      if (length != std::uint32_t(chunkSize)) continue;
+      AVBufferRef* buffer = av_buffer_pool_get(chunks);
+      if (!buffer) return false;
+      if (avio_read(fmt->pb, buffer->data, chunkSize) != chunkSize) {
+        av_buffer_unref(&buffer);
+        continue;
+      }
+      packet->buf = buffer;
+      packet->data = buffer->data;
+      packet->size = chunkSize;
+      packet->pts = packet->dts = e->timestamp;
+      packet->duration = 1;
+      packet->stream_index = stream;
+      packet->flags = AV_PKT_FLAG_KEY;
+      return true;
+    }
+    return false;
+  }
+
   void feed() {
+    if (nextChunk >= 0) {
+      if (!readChunk()) {
+        avcodec_send_packet(codec, nullptr);
+        drained = true;
+        return;
+      }
+      avcodec_send_packet(codec, packet);
+      av_packet_unref(packet);
+      return;
+    }
     for (;;) {
       if (av_read_frame(fmt, packet) < 0) {
         avcodec_send_packet(codec, nullptr);
@@ -262,6 +331,7 @@ struct Decoder::Impl {
   }
 
   bool seekContainer(double seconds) {
+    nextChunk = -1;  // the demuxer reads on from where it seeks
     std::int64_t offset = av_rescale_q(std::llround(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, timeBase);
     if (av_seek_frame(fmt, stream, startPts + offset, AVSEEK_FLAG_BACKWARD) < 0) return false;
     avcodec_flush_buffers(codec);
@@ -447,6 +517,8 @@ bool Decoder::rewind() { return isOpen() && d_->rewind(); }
 bool Decoder::draw(std::uint8_t* dst, int width, int height, std::ptrdiff_t stride, Sampling sampling) {
   return d_->haveFrame && d_->drawer.d_->draw(d_->current, dst, width, height, stride, sampling);
 }
+
+bool Decoder::readRawChunks() { return d_->readChunks(); }
 
 bool Decoder::takeFrame(Frame& out) {
   if (!d_->haveFrame) return false;

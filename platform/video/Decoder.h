@@ -93,6 +93,13 @@ class Decoder {
   const std::string& path() const;
   const StreamFacts& facts() const;
 
+  // For a reader that takes the frames in order: the frames of a raw stream (an
+  // uncompressed AVI) are read from where the file's index places them, each into a
+  // buffer of a pool that is used again once its frame is let go. False, changing
+  // nothing, for any other stream or an index that does not give every frame one chunk
+  // of one size. A seek goes back to reading through the demuxer.
+  bool readRawChunks();
+
   // Decodes the next frame in presentation order; it becomes the current frame. False at
   // the end of the stream (or past an unreadable rest), the current frame staying as it was.
   // Packets that do not decode are skipped.

@@ -288,6 +288,30 @@ TEST(GifStore, AMaskKeepsThePixelsItWasMadeFrom) {
   EXPECT_EQ(mask->lpBits()[mask->BytesPerScanline()], 0x80);
 }
 
+// A frame's size is told from the store, as FrameDIBXOR's object would tell it, and no
+// bitmap is made for it.
+TEST(GifStore, SizesAreToldWithoutMakingBitmaps) {
+  const Bytes file = gifread::GiflibEncode(gifread::EncGif{
+      8, 6, 4, -1, true, {gifread::TestFrame(5, 3, 4, 1), gifread::TestFrame(8, 6, 4, 2), gifread::TestFrame(1, 1, 4, 3)}});
+  cGIF gif, plain;
+  ASSERT_TRUE(gif.LoadFromStream(file));
+  ASSERT_TRUE(plain.LoadFromStream(file));
+  ASSERT_TRUE(gif.FrameInsert(9, 7, 2));
+  ASSERT_TRUE(plain.FrameInsert(9, 7, 2));
+  for (int n = 0; n <= 5; ++n) {
+    SCOPED_TRACE(n);
+    std::int32_t w = -1, h = -1;
+    const bool told = gif.FrameImageSize(std::int16_t(n), w, h);
+    const cDIB* image = plain.FrameDIBXOR(std::int16_t(n));
+    ASSERT_EQ(told, image != nullptr);
+    if (image) {
+      EXPECT_EQ(w, image->Width());
+      EXPECT_EQ(h, image->Height());
+      EXPECT_EQ(GIFPixels::Record(gif, std::int16_t(n))->DIBXOR, nullptr);
+    }
+  }
+}
+
 // 32767 frames read into the store: the frames and their settings all there, each one
 // drawn as the plain model draws it, and saved to the same bytes.
 TEST(GifStore, TheLongestAnimationInTheStore) {
