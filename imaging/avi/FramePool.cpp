@@ -41,6 +41,10 @@ FramePool::FramePool(const FrameRecipe& Recipe, const cPal8bpp& Palette, int Wor
     workers_.push_back(std::make_unique<Worker>(Palette));
     workers_.back()->image.Create(Recipe.Width, Recipe.Height, 8);
   }
+  // Room for every worker's job and two more being read or waiting to be committed.
+  const std::size_t slots = wanted > 1 ? std::size_t(wanted) + 2 : 1;
+  jobs_.resize(slots);
+  slots_.assign(slots, Slot::Free);
   if (wanted > 1) {
     try {
       for (auto& w : workers_) threads_.emplace_back([this, worker = w.get()] { Run(*worker); });
@@ -48,10 +52,6 @@ FramePool::FramePool(const FrameRecipe& Recipe, const cPal8bpp& Palette, int Wor
       // Fewer threads than asked for; with none, the jobs run where they are given.
     }
   }
-  if (threads_.empty()) workers_.resize(1);
-  const std::size_t slots = threads_.empty() ? 1 : threads_.size() + 2;
-  jobs_.resize(slots);
-  slots_.assign(slots, Slot::Free);
 }
 
 FramePool::~FramePool() {

@@ -387,6 +387,8 @@ std::vector<std::uint8_t> saved(cGIF& gif) {
   return bytes;
 }
 
+// The threads the process runs now. Counted after a first run of the pool, so that
+// threads a sanitizer starts on the first thread's creation count on both sides.
 int threadsOfThisProcess() {
   std::ifstream in("/proc/self/status");
   std::string line;
@@ -441,11 +443,11 @@ TEST_F(Import, AThrowHalfWayThroughThePoolKeepsTheFramesBeforeIt) {
   const std::string path = makeAvi("testsrc2=size=40x24:rate=25", "-frames:v 60 -pix_fmt yuv420p");
   cGIF whole;
   ASSERT_TRUE(referenceImport(path, 40, 24, 0, whole));
-  const int threads = threadsOfThisProcess();
   settings.Workers = 8;
-  settings.WidthText = "40";
-  settings.HeightText = "24";
-  settings.DelayText = "0.0";
+  ASSERT_TRUE(import(path, "40", "24"));
+  const int threads = threadsOfThisProcess();
+  gif.Destroy();
+  log.calls.clear();
   int calls = 0;
   settings.DoEvents = [&] {
     if (++calls == 30) throw std::runtime_error("window closed");
@@ -474,8 +476,11 @@ TEST_F(Import, AnUnreadableFrameHalfWayThroughThePool) {
   file.resize(insideChunk(file, 20, 0.5));
   const std::string path = tmp.file("cut.avi");
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-  const int threads = threadsOfThisProcess();
   settings.Workers = 8;
+  EXPECT_FALSE(import(path, "33", "17", "0.5"));
+  const int threads = threadsOfThisProcess();
+  gif.Destroy();
+  log.calls.clear();
   EXPECT_FALSE(import(path, "33", "17", "0.5"));
   EXPECT_EQ(threadsOfThisProcess(), threads);
   ASSERT_EQ(gif.FramesCount(), 21);
