@@ -184,6 +184,19 @@ TEST(GifOptimizeFrames, IdenticalFrameIsRemovedAndItsDelayAdded) {
   EXPECT_EQ(progress.calls, calls);
 }
 
+// Runs of repeated frames, all taken out in one pass: each run's delays go to the frame
+// before it that stays.
+TEST(GifOptimizeFrames, RunsOfRepeatsGiveTheirDelaysToTheFrameBefore) {
+  const Bytes a = Noise(5, 3, 8, 1), b = Noise(5, 3, 8, 2), c = Noise(5, 3, 8, 3);
+  cGIF gif;
+  Build(gif, 5, 3, 8, {a, a, b, b, b, c, a, a});  // delays 10 to 17
+  RecordingProgress progress;
+  ASSERT_TRUE(mGIFExt::OptimizeFrames(gif, progress));
+  ASSERT_EQ(gif.FramesCount(), 4);
+  const std::vector<int> delays{10 + 11, 12 + 13 + 14, 15, 16 + 17};
+  for (std::int16_t n = 1; n <= 4; ++n) EXPECT_EQ(gif.FrameDelay(n), delays[std::size_t(n) - 1]) << n;
+}
+
 TEST(GifOptimizeFrames, MergedDelaysStopAt32767) {
   const Bytes a = Noise(3, 3, 4, 2);
   cGIF gif;
