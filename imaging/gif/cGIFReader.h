@@ -5,8 +5,8 @@
 // read, its data passed over) and the read goes on. The frames keep their code streams,
 // not their pixels, so what a read holds is the file's own size at most: a small file
 // that claims huge frames costs no memory beyond the one frame it decodes at a time. A
-// frame whose stream would take the kept streams past MaxTotalBytes is kept without
-// pixels as well.
+// frame whose stream would take the kept streams past MaxTotalBytes makes the whole read
+// fail (the object is left empty).
 #pragma once
 
 #include <cstdint>

@@ -228,8 +228,7 @@ class cGIFReader::Builder {
     GIFFrameStore& s = f.Store;
     s.ImageKind = GIFFrameStore::Image::Empty;
     s.MaskKind = GIFFrameStore::Mask::Empty;
-    if (FrameGetsPixels(b, limits_)) KeepImage(f, b);
-    return true;
+    return !FrameGetsPixels(b, limits_) || KeepImage(f, b);
   }
 
  private:
@@ -242,14 +241,14 @@ class cGIFReader::Builder {
 
   // The frame's code stream as the file holds it, checked by decoding it once; the
   // image's table is the frame's local table, its transparent entry black, and the mask
-  // is set where the image shows the transparent index. A stream that would take the
-  // kept streams past the limit leaves the frame without pixels.
-  void KeepImage(GIFFrame& f, const ImageBlock& b) {
+  // is set where the image shows the transparent index. False for a stream that would
+  // take the kept streams past the limit: the read fails.
+  bool KeepImage(GIFFrame& f, const ImageBlock& b) {
     GIFFrameStore& s = f.Store;
     GIFCodeStream stream;
     if (b.minCodeSize >= 0) {
       const std::size_t size = in_.JoinedSize(b.dataPos);
-      if (size > limits_.MaxTotalBytes - std::min(kept_, limits_.MaxTotalBytes)) return;
+      if (size > limits_.MaxTotalBytes - std::min(kept_, limits_.MaxTotalBytes)) return false;
       kept_ += size;
       stream.Data.reserve(size);
       in_.JoinSubBlocks(b.dataPos, stream.Data);
@@ -273,6 +272,7 @@ class cGIFReader::Builder {
       s.MaskKind = GIFFrameStore::Mask::Zero;
     }
     s.Table = table_ = GIFPixels::ShareTable(table, table_);
+    return true;
   }
 
   // Decodes the stream into the scratch rows; the pixels are not kept.
@@ -322,8 +322,9 @@ bool cGIFReader::Read(cGIF& Gif, std::span<const std::uint8_t> Stream, const GIF
     ReadColorTable(in, kScreenDescriptorEnd, globalEntries, Gif.globalPalette_);
   }
   Builder builder(Gif, in, Limits);
-  WalkBlocks(in, blocks, builder);
-  return true;
+  if (WalkBlocks(in, blocks, builder)) return true;
+  Gif.Destroy();
+  return false;
 }
 
 bool cGIF::LoadFromStream(const std::vector<std::uint8_t>& Stream) {

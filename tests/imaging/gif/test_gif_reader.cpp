@@ -659,8 +659,8 @@ TEST(GifReaderLimits, FramesOfTheLargestSizeAreReadHoweverMany) {
   }
 }
 
-// The total limit counts the code streams kept; a frame whose stream would pass it is
-// kept without pixels and the read goes on.
+// The total limit counts the code streams kept; a stream that would pass it fails the
+// whole read, and frames beyond the per-frame limit take nothing from it.
 TEST(GifReaderLimits, TotalCountsKeptStreams) {
   const Bytes pixels(400, 1);
   const std::uint64_t stream = gifread::EncodeLZW(pixels, 2).size();
@@ -670,21 +670,21 @@ TEST(GifReaderLimits, TotalCountsKeptStreams) {
   struct Case {
     const char* name;
     GIFReadLimits limits;
-    std::vector<bool> pixels;  // of frames 1 to 3
+    bool read, pixels;
   };
   const Case cases[] = {
-      {"three streams fit", {400, 3 * stream}, {true, true, true}},
-      {"the third does not", {400, 3 * stream - 1}, {true, true, false}},
-      {"frames beyond the per-frame limit take nothing from the total", {399, 1}, {false, false, false}},
+      {"three streams fit", {400, 3 * stream}, true, true},
+      {"the third does not", {400, 3 * stream - 1}, false, false},
+      {"frames beyond the per-frame limit take nothing from the total", {399, 1}, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     cGIF gif;
-    ASSERT_TRUE(cGIFReader::Read(gif, file.bytes(), c.limits));
-    ASSERT_EQ(gif.FramesCount(), 3);
-    for (std::int16_t n = 1; n <= 3; ++n) {
-      EXPECT_EQ(HasPixels(gif, n), c.pixels[std::size_t(n) - 1]) << n;
-      if (c.pixels[std::size_t(n) - 1]) {
+    ASSERT_EQ(cGIFReader::Read(gif, file.bytes(), c.limits), c.read);
+    ASSERT_EQ(gif.FramesCount(), c.read ? 3 : 0);
+    for (std::int16_t n = 1; n <= gif.FramesCount(); ++n) {
+      EXPECT_EQ(HasPixels(gif, n), c.pixels) << n;
+      if (c.pixels) {
         EXPECT_EQ(Pixels(gif, n), pixels) << n;
       }
     }
