@@ -312,6 +312,12 @@ inline Bytes GiflibEncode(const EncGif& spec) {
       ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, gce) == GIF_OK;
     }
     ColorMapObject* local = f.localEntries > 0 ? RefColorMap(f.localEntries) : nullptr;
+    // giflib 5.2 forgets, without freeing it, the previous frame's local table when a
+    // frame without one follows.
+    if (!local && gif->Image.ColorMap) {
+      GifFreeMapObject(gif->Image.ColorMap);
+      gif->Image.ColorMap = nullptr;
+    }
     ok = ok && EGifPutImageDesc(gif, f.left, f.top, f.width, f.height, f.interlaced, local) == GIF_OK;
     GifFreeMapObject(local);
     for (int y : StorageRows(f.height, f.interlaced)) {
