@@ -1,6 +1,7 @@
 // Tamberlo's Snapshot hands the frame on screen to the real Prenthol program, which
 // shows it: both run on an X display of their own (Xvfb), and the picture, reduced as
 // the editor reduces it, is looked for on that display's screen.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -41,7 +42,20 @@ class Display {
   const std::string& Name() const { return name_; }
 
  private:
-  // Xvfb writes its number to the pipe once it takes connections, or exits.
+  // Xvfb writes its number and then a line end to the pipe once it takes connections,
+  // or exits. The pipe stays open until the line end came: Xvfb ends when its second
+  // write finds the pipe closed.
+  static std::string ReadLine(int fd) {
+    std::string line;
+    char c = 0;
+    for (;;) {
+      const ssize_t got = read(fd, &c, 1);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0 || c == '\n') return line;
+      line += c;
+    }
+  }
+
   void Start(int n) {
     int fds[2];
     if (pipe(fds) != 0) return;
@@ -54,11 +68,10 @@ class Display {
       _exit(127);
     }
     close(fds[1]);
-    char buffer[16] = {};
-    const ssize_t got = pid_ > 0 ? read(fds[0], buffer, sizeof buffer - 1) : 0;
+    const std::string number = pid_ > 0 ? ReadLine(fds[0]) : std::string();
     close(fds[0]);
-    if (got > 0)
-      name_ = ":" + std::to_string(std::atoi(buffer));
+    if (!number.empty())
+      name_ = ":" + std::to_string(std::atoi(number.c_str()));
     else
       Stop();
   }
