@@ -42,6 +42,16 @@ std::vector<std::uint8_t> TableBytes(const GIFColorTable& table) {
   return bytes;
 }
 
+// The frame's own table as its image shows it: the transparent entry black.
+GIFColorTable ShownTable(const GIFFrame& f, std::uint8_t transparent) {
+  GIFColorTable table = f.LocalPalette;
+  if (f.UseTransparentColor) {
+    RGBQUAD& t = table[transparent];
+    t.blue = t.green = t.red = 0;
+  }
+  return table;
+}
+
 // The exponent of the table the writer has the frame index.
 int FrameTableBits(const cGIF& gif, const GIFFrame& f) {
   if (f.LocalPaletteUsed) return GIFBlocks::TableBits(f.LocalPaletteEntries);
@@ -509,27 +519,18 @@ bool GIFPixels::RebuildMask(const cGIF& gif, GIFFrame& f, std::uint8_t Transpare
   if (!s.HandedOut && plainMask && s.MaskTable == kBlackWhite && ImageSize8(f, w, h) && w == s.MaskWidth &&
       h == s.MaskHeight) {
     ReleaseMaskObject(gif, f);
-    GIFColorTable imageTable = f.LocalPalette;
-    if (f.UseTransparentColor) {
-      RGBQUAD& t = imageTable[TransparentColorIndex];
-      t.blue = t.green = t.red = 0;
-      s.MaskKind = Mask::Index;
-      s.MaskIndex = TransparentColorIndex;
-    } else {
-      s.MaskKind = Mask::Zero;
-    }
+    s.MaskKind = f.UseTransparentColor ? Mask::Index : Mask::Zero;
+    if (f.UseTransparentColor) s.MaskIndex = TransparentColorIndex;
     s.MaskBits = {};
-    s.Table = Share(gif, imageTable, s.Table);
+    s.Table = Share(gif, ShownTable(f, TransparentColorIndex), s.Table);
     if (f.DIBXOR) raster::setDIBColorTable(f.DIBXOR->hdc(), 0, 256, s.Table->data());
     return true;
   }
   cDIB* image = Image(gif, f);
   cDIB* mask = HasBitmap(image) ? MaskToChange(gif, f) : nullptr;
   if (!HasBitmap(image) || !HasBitmap(mask)) return false;
-  GIFColorTable imageTable = f.LocalPalette;
+  const GIFColorTable imageTable = ShownTable(f, TransparentColorIndex);
   if (f.UseTransparentColor) {
-    RGBQUAD& t = imageTable[TransparentColorIndex];
-    t.blue = t.green = t.red = 0;
     // Only the transparent entry is white, so the blit onto the black-and-white mask sets
     // exactly its pixels.
     GIFColorTable maskTable{};

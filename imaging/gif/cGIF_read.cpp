@@ -262,16 +262,9 @@ class cGIFReader::Builder {
     s.Width = s.MaskWidth = b.width;
     s.Height = s.MaskHeight = b.height;
     s.MaskTable = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
-    GIFColorTable table = f.LocalPalette;
-    if (f.UseTransparentColor) {
-      RGBQUAD& t = table[std::uint8_t(f.TransparentColorIndex)];
-      t.blue = t.green = t.red = 0;
-      s.MaskKind = GIFFrameStore::Mask::Index;
-      s.MaskIndex = std::uint8_t(f.TransparentColorIndex);
-    } else {
-      s.MaskKind = GIFFrameStore::Mask::Zero;
-    }
-    s.Table = table_ = GIFPixels::ShareTable(table, table_);
+    s.MaskKind = GIFFrameStore::Mask::Zero;
+    // Told without pixels: the table and the mask that the frame's transparency gives.
+    GIFPixels::RebuildMask(gif_, f, std::uint8_t(f.TransparentColorIndex));
     return true;
   }
 
@@ -291,7 +284,6 @@ class cGIFReader::Builder {
   const Bytes& in_;
   const GIFReadLimits& limits_;
   std::uint64_t kept_ = 0;                     // stream bytes kept so far
-  std::shared_ptr<const GIFColorTable> table_;  // the table given to the frame before
   std::unique_ptr<std::uint8_t[]> scratch_;
   std::size_t scratchBytes_ = 0;
 };

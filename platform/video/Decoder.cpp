@@ -201,7 +201,6 @@ struct Decoder::Impl {
     return false;
   }
 
-  // Hands the decoder the next packet of our stream, or the end of the stream.
   // Every index entry a chunk of one size: the raw frames of an AVI file. Palette frames
   // are left to the demuxer, which hands their palette on with the packets.
   bool readChunks() {
@@ -252,6 +251,7 @@ struct Decoder::Impl {
     return false;
   }
 
+  // Hands the decoder the next packet of our stream, or the end of the stream.
   void feed() {
     if (nextChunk >= 0) {
       if (!readChunk()) {
@@ -356,7 +356,6 @@ struct Decoder::Impl {
     // The container could not seek, or landed past the target: decode from the start.
     return rewind() && forwardTo(seconds);
   }
-
 };
 
 struct FrameDrawer::Impl {

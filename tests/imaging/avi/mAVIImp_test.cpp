@@ -356,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(Cuts, Truncated, ::testing::Values(Cut{4, 5}, Cut{0, 1}
 // ---- the frames after the first, on several threads ----
 
 // The import done by hand, one frame after the other, every frame's image handed out:
-// the road as it stands in the specification, for the bytes to compare with.
+// the plain one-thread road, for the bytes to compare with.
 bool referenceImport(const std::string& path, int width, int height, std::int16_t delay, cGIF& gif) {
   avi::Reader reader;
   if (!reader.open(path)) return false;
