@@ -248,6 +248,9 @@ TEST(GifStore, TheTransparencyPassAndSavesDecodeNothing) {
   const Bytes first = Saved(gif);  // a read stream is written again by our encoder once
   NoProgress p;
   mGIFExt::SetTransparency(gif, true, 3, p);
+  // Frame 1 back in the cache ahead of the frames the first save left there: a save that
+  // decoded every frame would leave the last ones in the cache instead.
+  ASSERT_NE(GIFPixels::Image(gif, *GIFPixels::Record(gif, 1)), nullptr);
   // More frames than the cache holds: most have no objects, and none may get any.
   std::vector<bool> made;
   for (std::int16_t n = 1; n <= gif.FramesCount(); ++n) made.push_back(GIFPixels::Record(gif, n)->DIBXOR != nullptr);
