@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "MainWindowSupport.h"
 #include "SwfTestSupport.h"
 #include "common/sizeboxes/DigitsBox.h"
 #include "converter/app/FlashRoad.h"
@@ -47,19 +48,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Fakes {
-  shell::RecordingMessageBoxes boxes;
-  shell::ScriptedFileDialogs dialogs;
-  shell::ScopedInstall<shell::MessageBoxes> m{boxes};
-  shell::ScopedInstall<shell::FileDialogs> f{dialogs};
-};
-
 std::string temp(const char* name) { return Values::TempPath() + name; }
-
-std::string readAll(const std::string& path) {
-  QFile f(QString::fromStdString(path));
-  return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-}
 
 void writeFile(const std::string& path, const std::string& text) {
   QFile f(QString::fromStdString(path));
@@ -177,14 +166,7 @@ auto defaults(const char* road, const char* w = "640", const char* h = "480") {
   return [=](frmConvertSWFSetting& d) { expectDefaults(d, road, w, h); };
 }
 
-class SwfDialog : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TestApp();
-    Shared() = ConverterState{};
-  }
-  Fakes fakes;
-};
+class SwfDialog : public MainWindow {};
 
 TEST_F(SwfDialog, LoadsWithItsDefaultsAndKeepsTheChoicesOnlyWhileLoaded) {
   const auto swfChoices = [](frmConvertSWFSetting& d) {
@@ -424,7 +406,7 @@ bool heldAfterDeletion(const std::string& path) {
   return held;
 }
 
-class SwfRoad : public ::testing::Test {
+class SwfRoad : public MainWindow {
  protected:
   static void SetUpTestSuite() {
     dir_ = std::make_unique<Scratch>("swf-road");
@@ -438,8 +420,7 @@ class SwfRoad : public ::testing::Test {
   static std::string clip() { return file("clip.avi"); }
 
   void SetUp() override {
-    TestApp();
-    Shared() = ConverterState{};
+    MainWindow::SetUp();
     m = std::make_unique<frmMain>();
     m->AVC1->SetProgramFolder(KESTRAVA_PROGRAM_DIR);
     m->show();
@@ -469,9 +450,7 @@ class SwfRoad : public ::testing::Test {
   QString fakeProgram(const char* name, const std::string& body) {
     const fs::path folder = dir_->path / name;
     fs::create_directories(folder);
-    const std::string program = (folder / "avformat.dll").string();
-    writeFile(program, "#!/bin/sh\nfor out; do :; done\n" + body + "\n");
-    fs::permissions(program, fs::perms::owner_all);
+    writeFfmpegStandIn(folder.string(), "for out; do :; done\n" + body + "\n");
     return QString::fromStdString(folder.string());
   }
 
@@ -492,7 +471,6 @@ class SwfRoad : public ::testing::Test {
   }
 
   static inline std::unique_ptr<Scratch> dir_;
-  Fakes fakes;
   std::unique_ptr<frmMain> m;
 };
 
