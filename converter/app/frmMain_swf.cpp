@@ -46,9 +46,9 @@ void frmMain::ConvertFlashCommand(const std::string& format) {
     ConvertToFLV(Shared().SourceVideoPath);
 }
 
-void frmMain::ConvertToSWF(const std::string& sourcePath) { ConvertToFlash(sourcePath, "tmp001.swf"); }
+void frmMain::ConvertToSWF(const std::string& sourcePath) { ConvertToFlash(sourcePath, runFile("SWF")); }
 
-void frmMain::ConvertToFLV(const std::string& sourcePath) { ConvertToFlash(sourcePath, "tmp001.flv"); }
+void frmMain::ConvertToFLV(const std::string& sourcePath) { ConvertToFlash(sourcePath, runFile("FLV")); }
 
 void frmMain::ConvertToFlash(const std::string& sourcePath, const char* destName) {
   const QString dest = tempFile(destName);
