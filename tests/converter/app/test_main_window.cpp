@@ -28,7 +28,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <set>
 #include <string>
 
@@ -47,6 +46,7 @@
 #include "imaging/gif/cGIF.h"
 #include "platform/shell/Folders.h"
 #include "platform/shell/ShellFakes.h"
+#include "tests/support/TempRoot.h"
 
 namespace fs = std::filesystem;
 
@@ -299,22 +299,6 @@ TEST(Program, AnyArgumentEndsItWithExitCode5) {
   EXPECT_EQ(runProgram({program, "some file.avi"}), 5);
   EXPECT_EQ(runProgram({program, "Uninstall"}), 5);
 }
-
-// Points the system's temporary folder at `root` for as long as it lives; the process's
-// private folder is made anew under it.
-struct TempRoot {
-  explicit TempRoot(const fs::path& root) {
-    if (const char* old = std::getenv("TMPDIR")) before = old;
-    shell::RemovePrivateTempFolder();
-    ::setenv("TMPDIR", root.c_str(), 1);
-  }
-  ~TempRoot() {
-    shell::RemovePrivateTempFolder();
-    if (before) ::setenv("TMPDIR", before->c_str(), 1);
-    else ::unsetenv("TMPDIR");
-  }
-  std::optional<std::string> before;
-};
 
 // A signal to end leaves the event loop, and the window unloads as a close does: nothing
 // stays of the temporary files or their folder, and the exit code is that of a close.

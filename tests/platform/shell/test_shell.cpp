@@ -21,6 +21,7 @@
 #include "platform/shell/EndSignals.h"
 #include "platform/shell/Folders.h"
 #include "platform/shell/ShellFakes.h"
+#include "tests/support/TempRoot.h"
 
 namespace fs = std::filesystem;
 using namespace shell;
@@ -253,23 +254,8 @@ TEST(Folders, ProgramFolderIsTheExecutablesFolder) {
 
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    RemovePrivateTempFolder();
-    root_ = std::make_unique<Scratch>("tempfolder");
-    const char* old = std::getenv("TMPDIR");
-    oldTmp_ = old ? old : "";
-    hadTmp_ = old != nullptr;
-    ::setenv("TMPDIR", root_->path.c_str(), 1);
-  }
-  void TearDown() override {
-    RemovePrivateTempFolder();
-    if (hadTmp_) ::setenv("TMPDIR", oldTmp_.c_str(), 1);
-    else ::unsetenv("TMPDIR");
-    root_.reset();
-  }
-  std::unique_ptr<Scratch> root_;
-  std::string oldTmp_;
-  bool hadTmp_ = false;
+  std::unique_ptr<Scratch> root_ = std::make_unique<Scratch>("tempfolder");
+  TempRoot tempRoot_{root_->path};
 };
 
 TEST_F(TempFolder, IsPrivateToThisUserAndStable) {
