@@ -1,5 +1,6 @@
 // An editor view without a window: it keeps the canvas image and remembers what the
-// operations showed, for the tests and the benchmark.
+// operations showed, for the tests and the benchmark, and for the operations while no
+// window is installed.
 #pragma once
 
 #include <string>

@@ -4,35 +4,20 @@
 #include <cstring>
 #include <vector>
 
+#include "gifeditor/core/HeadlessEditorView.h"
 #include "imaging/dither/mDither8bpp.h"
 
 namespace mGlobal {
 namespace {
-
-// Stands in while no window is installed: the operations still compose their image.
-class NoWindow final : public EditorView {
- public:
-  cDIB& CanvasImage() override { return canvas_; }
-  void CanvasResize() override {}
-  void CanvasRepaint() override {}
-  void WriteNewSize(std::int32_t, std::int32_t) override {}
-  void ShowImageLabels(std::int32_t, std::int32_t, std::int32_t) override {}
-  bool TransparentChecked() const override { return false; }
-  void UncheckTransparent() override {}
-  void EnableControls(const ControlStates&) override {}
-  void BusyPointer(bool) override {}
-
- private:
-  cDIB canvas_;
-};
 
 EditorView*& Installed() {
   static EditorView* view = nullptr;
   return view;
 }
 
+// Stands in while no window is installed: the operations still compose their image.
 EditorView& View() {
-  static NoWindow none;
+  static HeadlessEditorView none;
   return Installed() ? *Installed() : none;
 }
 
