@@ -134,9 +134,7 @@ void frmMain::Compact() {
   mDither8bpp::CompactPalette(e.WorkingDIB, e.WorkingPalette);
   BusyPointer(false);
   mGlobal::ShowImageInfo();
-  e.UseTransparency = false;
-  e.TransparencyIndex = 0;
-  c.chkTransparent->setChecked(false);
+  mGlobal::ClearTransparency();
 }
 
 void frmMain::chkTransparent_Click() {

@@ -21,14 +21,6 @@ EditorView& View() {
   return Installed() ? *Installed() : none;
 }
 
-// Every new working image starts opaque.
-void ClearTransparency() {
-  EditorState& e = Editor();
-  e.UseTransparency = false;
-  e.TransparencyIndex = 0;
-  View().UncheckTransparent();
-}
-
 std::vector<std::uint8_t> TableBytes(const cPal8bpp& oPal) {
   std::vector<std::uint8_t> table(256 * sizeof(RGBQUAD), 0);
   if (const RGBQUAD* entries = oPal.lpPalette()) std::memcpy(table.data(), entries, table.size());
@@ -42,6 +34,13 @@ void SetEntry(std::vector<std::uint8_t>& table, std::uint8_t index, std::uint8_t
 }  // namespace
 
 void SetView(EditorView* View) { Installed() = View; }
+
+void ClearTransparency() {
+  EditorState& e = Editor();
+  e.UseTransparency = false;
+  e.TransparencyIndex = 0;
+  View().UncheckTransparent();
+}
 
 bool AdoptPicture(const raster::Picture* Picture) {
   cDIB bitmap;

@@ -27,6 +27,9 @@ void LoadPalettedImage(const cDIB& oSource);
 // Working image and palette reduced from TrueColorDIB by the current palette mode and
 // dither method; without a true-colour image the palette alone follows the mode.
 void ReduceTrueColor();
+// Every new working image, and every compacted one, starts opaque: transparency off,
+// index 0, "Transparent" cleared.
+void ClearTransparency();
 // Rebuilds the canvas image from the checker, the mask and the working image, repaints
 // it and shows the image information.
 void ComposeDisplay();
