@@ -27,12 +27,7 @@ inline std::vector<std::uint8_t> StoredRows(int bpp, const std::vector<std::vect
   std::vector<std::uint8_t> out;
   for (auto y = rows.size(); y-- > 0;) {
     std::vector<std::uint8_t> row(stride, 0);
-    for (int x = 0; x < w; ++x) {
-      const int v = rows[y][std::size_t(x)];
-      if (bpp == 8) row[std::size_t(x)] = std::uint8_t(v);
-      if (bpp == 4) row[std::size_t(x / 2)] |= std::uint8_t(v << (x % 2 ? 0 : 4));
-      if (bpp == 1) row[std::size_t(x / 8)] |= std::uint8_t(v << (7 - x % 8));
-    }
+    for (int x = 0; x < w; ++x) PutValue(row.data(), bpp, std::size_t(x), rows[y][std::size_t(x)]);
     out.insert(out.end(), row.begin(), row.end());
   }
   return out;

@@ -20,6 +20,14 @@ inline raster::RGBQuad Quad(const Rgb& c) {
   return {std::uint8_t(c.b), std::uint8_t(c.g), std::uint8_t(c.r), 0};
 }
 
+// Puts value v at pixel x of a row of `bpp` (1, 4 or 8) bits, the first pixel in the
+// high bits of its byte; the row starts at zero.
+inline void PutValue(std::uint8_t* row, int bpp, std::size_t x, int v) {
+  if (bpp == 8) row[x] = std::uint8_t(v);
+  if (bpp == 4) row[x / 2] |= std::uint8_t(v << (x % 2 ? 0 : 4));
+  if (bpp == 1) row[x / 8] |= std::uint8_t(v << (7 - x % 8));
+}
+
 // A top-down bitmap of `bpp` (1, 4 or 8) bits from rows of values, with `table`.
 inline raster::PicturePtr PalettedPicture(int bpp, const std::vector<Rgb>& table,
                                           const std::vector<std::vector<int>>& rows) {
@@ -31,13 +39,7 @@ inline raster::PicturePtr PalettedPicture(int bpp, const std::vector<Rgb>& table
   for (const Rgb& c : table) quads.push_back(Quad(c));
   raster::Bitmap* b = raster::createDIBSection(h, quads, nullptr);
   for (std::size_t y = 0; y < rows.size(); ++y)
-    for (std::size_t x = 0; x < rows[y].size(); ++x) {
-      std::uint8_t* row = b->row(int(y));
-      const int v = rows[y][x];
-      if (bpp == 8) row[x] = std::uint8_t(v);
-      if (bpp == 4) row[x / 2] |= std::uint8_t(v << (x % 2 ? 0 : 4));
-      if (bpp == 1) row[x / 8] |= std::uint8_t(v << (7 - x % 8));
-    }
+    for (std::size_t x = 0; x < rows[y].size(); ++x) PutValue(b->row(int(y)), bpp, x, rows[y][x]);
   return std::make_shared<raster::Picture>(b);
 }
 
