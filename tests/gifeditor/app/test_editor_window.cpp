@@ -169,10 +169,22 @@ TEST_F(EditorWindow, APathWithBlanksIsOnePictureReducedButNotCompacted) {
   EXPECT_EQ(PixelOf(m.Canvas->DIB, 7, 3), Cube(1, 3, 2));
 }
 
+// Back to the folder the test started in when it ends.
+struct InFolder {
+  explicit InFolder(const fs::path& folder) : before(fs::current_path()) { fs::current_path(folder); }
+  ~InFolder() { fs::current_path(before); }
+  fs::path before;
+};
+
 TEST_F(EditorWindow, AnUnreadableCommandLineIsReportedAndTheEditorStartsEmpty) {
   const std::string path = Path("my picture.bmp");
   ASSERT_TRUE(WriteTrueColorBmp(path, 4, 4, [](int, int) { return Cube(1, 1, 1); }));
-  for (const std::string& line : {"\"" + path + "\"", Path("no such picture.bmp")}) {
+  // A picture whose name holds the quotes as well, in the current folder: only the rule
+  // that quotes are no part of a name keeps the quoted line from reading it.
+  const InFolder here(dir.path);
+  const std::string quoted = "\"my picture.bmp\"";
+  ASSERT_TRUE(WriteTrueColorBmp(quoted, 4, 4, [](int, int) { return Cube(1, 1, 1); }));
+  for (const std::string& line : {"\"" + path + "\"", quoted, Path("no such picture.bmp")}) {
     SCOPED_TRACE(line);
     ResetEditor();
     fakes.boxes.shown.clear();
