@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/repair/progressbar/ProgressBarTestSupport.h"
+#include "tests/support/BmpBytes.h"
 
 using bartest::Bar;
 using bartest::kGreen;
@@ -380,22 +381,10 @@ void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 // A 24-bit bottom-up bitmap file of the buffer's client area.
 void writeBmp(const std::string& path, const Bar& b, int w, int h) {
   const int stride = (w * 3 + 3) / 4 * 4;
-  const std::uint32_t bits = std::uint32_t(stride * h), size = 54 + bits;
-  std::vector<std::uint8_t> f(size, 0);
-  auto put32 = [&](int at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) f[at + k] = std::uint8_t(v >> (8 * k));
-  };
-  f[0] = 'B';
-  f[1] = 'M';
-  put32(2, size);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, std::uint32_t(w));
-  put32(22, std::uint32_t(h));
-  f[26] = 1;
-  f[28] = 24;
+  testbmp::BmpSpec spec{.width = w, .height = h, .bpp = 24};
+  spec.pixels.assign(std::size_t(stride) * h, 0);
   for (int y = 0; y < h; ++y) {
-    std::uint8_t* row = f.data() + 54 + std::size_t(h - 1 - y) * stride;
+    std::uint8_t* row = spec.pixels.data() + std::size_t(h - 1 - y) * stride;
     for (int x = 0; x < w; ++x) {
       const std::uint32_t v = b.at(x, y);
       row[3 * x] = std::uint8_t(v);
@@ -403,6 +392,7 @@ void writeBmp(const std::string& path, const Bar& b, int w, int h) {
       row[3 * x + 2] = std::uint8_t(v >> 16);
     }
   }
+  const std::vector<std::uint8_t> f = testbmp::makeBmp(spec);
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data()), std::streamsize(f.size()));
 }
 
