@@ -230,8 +230,8 @@ void XP_ProgressBar::DrawMetallic() {
 // ---- the text ----
 
 void XP_ProgressBar::DrawBarText() {
-  const std::string text = scrolling_ == 2 ? "Searching.." : std::to_string(percent_) + " %";
   if (!showText_) return;
+  const std::string text = scrolling_ == 2 ? "Searching.." : std::to_string(percent_) + " %";
   const bool overBar = scrolling_ == 6 || scrolling_ == 9;
   textFont_ = font_;
   raster::Font* font = textFont_ ? textFont_->handle() : nullptr;
