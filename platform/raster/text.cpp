@@ -126,8 +126,8 @@ bool deleteFont(Font* f) {
 
 namespace {
 
-// Calls `glyph(bitmap, left, top)` for each character with the pen's x position, glyph
-// origin relative to the pen and the baseline; returns the total advance.
+// Calls `each(slot, x)` for each character with its loaded glyph and the pen's x
+// position from the start of the text; returns the total advance.
 template <class Each>
 int forEachGlyph(detail::FontFace& f, std::string_view text, FT_Int32 flags, Each each) {
   int x = 0;
