@@ -164,6 +164,9 @@ TEST(Gradients, StepsInSinglePrecisionRoundHalfToEven) {
   EXPECT_EQ(cols[3], 0x050000u);
   // Red 0 to 7 over n = 2: step 3.5, so 3.5 -> 4.
   EXPECT_EQ(gradientColumns(2, rgb(0, 0, 0), rgb(7, 0, 0))[2], 0x040000u);
+  // Red 0 to 1 over n = 6: the step 1/6 in single precision lies a little above it, so
+  // the middle line's 3 steps come to 0.5000000149 and round up (exactly 0.5 would not).
+  EXPECT_EQ(gradientColumns(6, rgb(0, 0, 0), rgb(1, 0, 0))[4], 0x010000u);
 }
 
 TEST(Gradients, HorizontalLinesRunFromXToTheEndColumn) {
