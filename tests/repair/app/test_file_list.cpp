@@ -21,6 +21,7 @@ TEST(FileList, PatternsMatchWithoutRegardToCase) {
       {"a.dll.bak", "*.dll", false}, {".dll", "*.dll", true},      {"x.ocx", "*.dll", false},
       {"ab.ocx", "?b.ocx", true},    {"b.ocx", "?b.ocx", false},   {"a.b.dll", "*.*.dll", true},
       {"dll", "*.dll", false},       {"my file.dll", "*.dll", true}, {"x", "*", true},
+      {"a.dll", "a.dll*", true},
   };
   for (const MatchCase& c : cases) EXPECT_EQ(FileListBox::Matches(c.name, c.pattern), c.matches) << c.name << " " << c.pattern;
 }
