@@ -1,5 +1,7 @@
 #include "imaging/avi/FramePool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -14,6 +16,18 @@ namespace {
 constexpr int kMostWorkers = 8;
 // What the workers' pictures and the jobs' frames may take together.
 constexpr std::uint64_t kPoolBytes = std::uint64_t(40) << 20;
+
+// The cores this thread may run on: a CPU set (taskset, a container) may hold far fewer
+// than the machine has, and threads beyond it only wait their turn.
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int count = CPU_COUNT(&set);
+    if (count > 0) return unsigned(count);
+  }
+  return std::thread::hardware_concurrency();
+}
 
 }  // namespace
 
@@ -31,7 +45,7 @@ int FramePool::WorkersFor(std::int32_t Width, std::int32_t Height) {
   // at most 16 bits a pixel and its code stream.
   const std::uint64_t perWorker = 5 * pixels, perJob = 3 * pixels;
   const std::uint64_t fit = kPoolBytes > 2 * perJob ? (kPoolBytes - 2 * perJob) / (perWorker + perJob) : 1;
-  const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(kMostWorkers)));
+  const int cores = int(std::clamp(UsableCores(), 1u, unsigned(kMostWorkers)));
   return int(std::clamp<std::uint64_t>(fit, 1, std::uint64_t(cores)));
 }
 

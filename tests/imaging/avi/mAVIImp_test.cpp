@@ -1,6 +1,7 @@
 #include "imaging/avi/mAVIImp.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/avi/FramePool.h"
 #include "imaging/dither/mDither8bpp.h"
 #include "imaging/gif/cGIF.h"
 #include "imaging/palette/cPal8bpp.h"
@@ -494,6 +496,28 @@ TEST_F(Import, AnUnreadableFrameHalfWayThroughThePool) {
     const cDIB& theirs = *reference.FrameDIBXOR(n);
     EXPECT_EQ(std::memcmp(ours.lpBits(), theirs.lpBits(), std::size_t(ours.Size())), 0) << n;
   }
+}
+
+// A thread pinned to a few cores gets as many workers as it may run on, still at most
+// eight, and a frame too large for the pool's memory still gets one.
+TEST(FramePoolWorkers, FollowTheCoresThisThreadMayRunOn) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  std::vector<int> cores;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &all)) cores.push_back(c);
+  for (int wanted : {1, 2, 3, 8, 9}) {
+    if (wanted > int(cores.size())) break;
+    SCOPED_TRACE(std::to_string(wanted) + " cores");
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (int k = 0; k < wanted; ++k) CPU_SET(cores[std::size_t(k)], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    EXPECT_EQ(mAVIImp::FramePool::WorkersFor(48, 30), std::min(wanted, 8));
+    EXPECT_EQ(mAVIImp::FramePool::WorkersFor(8000, 8000), 1);
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
 }
 
 struct TextCase {
