@@ -11,7 +11,6 @@
 
 #include <gif_lib.h>
 #include <libimagequant.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +27,7 @@
 #include "gifeditor/core/mGlobal.h"
 #include "gifeditor/loader/PictureLoader.h"
 #include "bench/support/BenchSupport.h"
+#include "bench/support/BenchTempDir.h"
 #include "imaging/dither/mDither8bpp.h"
 
 namespace fs = std::filesystem;
@@ -221,16 +221,19 @@ Road Median(std::vector<Road> runs) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   mDither8bpp::InitDitherTables();
-  const fs::path dir = fs::temp_directory_path() / ("bench-editor-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
+  const bench::TempDir tmp("bench_editor");
+  if (!tmp.ok()) {
+    std::fprintf(stderr, "bench_editor_pipeline: no temporary folder\n");
+    return 1;
+  }
   const std::vector<Rgb> px = Photograph();
-  const std::string bmp = (dir / "photo.bmp").string();
+  const std::string bmp = tmp.file("photo.bmp");
   WriteBmp(bmp, px);
 
   std::vector<Road> ours, theirs;
   for (int k = 0; k < runs; ++k) {
-    ours.push_back(Ours(bmp, (dir / "ours.gif").string(), px));
-    theirs.push_back(Theirs((dir / "theirs.gif").string(), px));
+    ours.push_back(Ours(bmp, tmp.file("ours.gif"), px));
+    theirs.push_back(Theirs(tmp.file("theirs.gif"), px));
   }
   const Road o = Median(ours), t = Median(theirs);
   std::printf("picture: %d x %d, 24-bit BMP; %d runs each, medians\n", kSize, kSize, runs);
@@ -241,7 +244,5 @@ int main(int argc, char** argv) {
   std::printf("editor_pipeline_psnr_db: %.2f\n", o.psnr);
   std::printf("libimagequant_psnr_db: %.2f\n", t.psnr);
   std::printf("editor_pipeline_time_ratio_vs_libimagequant: %.3f\n", o.seconds / t.seconds);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
   return 0;
 }

@@ -4,7 +4,6 @@
 // Last two lines: encode_time_ratio_vs_giflib (ours / giflib, medians of several runs)
 // and size_ratio_vs_giflib.
 #include <gif_lib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchTempDir.h"
 #include "imaging/gif/cGIF.h"
 
 namespace {
@@ -113,9 +113,12 @@ double Median(std::vector<double> v) {
 
 int main() {
   namespace fs = std::filesystem;
-  const fs::path tmp = fs::temp_directory_path();
-  const std::string ours = (tmp / "kestrava-bench-gif_encode.gif").string();
-  const std::string theirs = (tmp / ("kestrava-bench-giflib-" + std::to_string(getpid()) + ".gif")).string();
+  const bench::TempDir tmp("bench_gif_encode");
+  if (!tmp.ok()) {
+    std::fprintf(stderr, "bench_gif_encode: no temporary folder\n");
+    return 1;
+  }
+  const std::string ours = tmp.file("ours.gif"), theirs = tmp.file("giflib.gif");
 
   cGIF gif;
   BuildAnimation(gif);
@@ -132,13 +135,11 @@ int main() {
     }
   }
   const double oursSize = double(fs::file_size(ours)), giflibSize = double(fs::file_size(theirs));
-  fs::remove(theirs);
   const double t = Median(oursTimes), tg = Median(giflibTimes);
   std::printf("cgif_save_ms: %.2f\n", t * 1e3);
   std::printf("giflib_ms: %.2f\n", tg * 1e3);
   std::printf("cgif_bytes: %.0f\n", oursSize);
   std::printf("giflib_bytes: %.0f\n", giflibSize);
-  std::printf("gif_written: %s\n", ours.c_str());
   std::printf("encode_time_ratio_vs_giflib: %.3f\n", t / tg);
   std::printf("size_ratio_vs_giflib: %.4f\n", oursSize / giflibSize);
   return 0;

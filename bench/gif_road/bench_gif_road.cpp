@@ -6,8 +6,6 @@
 // import's peak memory over the GIF it makes at 1500 frames of 320 x 240 and at 300
 // frames of 1280 x 720; and the time to decode and draw one stored 1280 x 720 frame.
 #include <gif_lib.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <QString>
 #include <algorithm>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "bench/support/BenchMemory.h"
+#include "bench/support/BenchTempDir.h"
 #include "converter/runner/AVCCommand.h"
 #include "imaging/avi/mAVIImp.h"
 #include "imaging/dib/cDIB.h"
@@ -47,25 +46,7 @@ constexpr Size kSmall{320, 240}, kLarge{1280, 720};
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-class TempDir {
- public:
-  TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/bench_gif_road.XXXXXX";
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  bool ok() const { return !path_.empty(); }
-  std::string file(const std::string& name) const { return (fs::path(path_) / name).string(); }
-
- private:
-  std::string path_;
-};
+using bench::TempDir;
 
 // Runs a program to its end, its output drained and dropped. True when it exits with 0.
 bool run(const std::vector<std::string>& argv) {
@@ -400,7 +381,7 @@ Ratios roads(const TempDir& tmp, const Size& size, int seconds, bool allModes) {
 }  // namespace
 
 int main() {
-  TempDir tmp;
+  TempDir tmp("bench_gif_road");
   if (!tmp.ok()) {
     std::fprintf(stderr, "no temporary folder\n");
     return 1;
