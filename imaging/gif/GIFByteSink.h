@@ -49,7 +49,7 @@ class GIFFileSink final : public GIFByteSink {
   bool CreateNew(const std::string& FileName);
   bool Write(const std::uint8_t* Data, std::size_t Count) override;
   using GIFByteSink::Write;
-  // Flushes and closes; true only when every byte reached the file. Safe to call twice.
+  // Flushes to the disk and closes; true only when every byte reached it. Safe to call twice.
   bool Close();
   bool IsOpen() const { return file_ != nullptr; }
 
@@ -63,7 +63,10 @@ class GIFFileSink final : public GIFByteSink {
 };
 
 // Writes a whole file through `Write` into a new temporary file beside FileName and
-// renames it over FileName only when Write returned true and the file was closed without
-// an error; a replaced file's permissions carry over. Otherwise the temporary is removed
-// and an existing FileName keeps its old contents. False for an empty name.
+// renames it over FileName only when Write returned true and the file reached the disk
+// without an error; a replaced file's permissions carry over. Otherwise the temporary is
+// removed and an existing FileName keeps its old contents. A FileName that is a link
+// (or a chain of them, up to 40) stands for the file it names, which is written in its
+// own folder; a missing one is created. False, with nothing written, for an empty name,
+// a loop of links, and an existing file that this user could not open for writing.
 bool WriteFileReplacing(const std::string& FileName, const std::function<bool(GIFByteSink&)>& Write);
