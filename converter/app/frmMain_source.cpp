@@ -136,7 +136,10 @@ void frmMain::Timer_Possition_Timer() {
   c.Slider_Avi->setValue(static_cast<int>(std::floor(pos)));
   writingSliderAvi_ = false;
   c.lbl_CurrentTime->setText("Time : " + TimeText(pos));
-  if (c.Slider_Avi->maximum() != c.Slider_Avi->value()) return;
+  // The slider's whole seconds cannot tell the end: they meet the cut-down duration as soon
+  // as the last second begins, at once for a clip under a second. The pane knows when its
+  // last frame has been shown.
+  if (!ProPack1->atEnd()) return;
   Avi_Control_Click(2);
   if (c.Chk_RepeatAVI->isChecked()) Avi_Control_Click(0);
 }

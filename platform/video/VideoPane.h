@@ -3,8 +3,8 @@
 //
 // The members keep the names and shapes of the video control the main window was written
 // against. Every call is harmless while no file is open. Playback runs on the GUI thread,
-// paced by the frames' own timestamps; at the end of the clip it stops with the position
-// held at the duration, so a caller polling GetPlayCurTime sees the end.
+// paced by the frames' own timestamps; at the end of the clip it stops with the last frame
+// on screen and the position held at the duration, and atEnd() tells a polling caller so.
 #pragma once
 
 #include <QElapsedTimer>
@@ -52,6 +52,9 @@ class VideoPane : public QWidget {
 
   bool isOpen() const;
   bool isPlaying() const { return playing_; }
+  // True once playback has run out of frames and shown the last one to the end of its time,
+  // until the next play, stop, seek or open. A seek to the end is no playback and does not count.
+  bool atEnd() const { return ended_; }
   // The frame on screen at the video's own size (null before the first open).
   const QImage& frameOnScreen() const { return frame_; }
   // Where the picture is drawn inside the pane.

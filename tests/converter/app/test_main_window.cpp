@@ -47,6 +47,8 @@
 #include "platform/shell/Folders.h"
 #include "platform/shell/ShellFakes.h"
 #include "tests/support/TempRoot.h"
+#include "platform/video/VideoPane.h"
+#include "tests/platform/video/MediaTestSupport.h"
 
 namespace fs = std::filesystem;
 
@@ -471,6 +473,102 @@ TEST_F(MainWindow, ARawStreamOpensWithItsDurationAndTheShellsTypeName) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return m.c.Slider_Avi->value() >= 2; }, 5000)) << "plays on";
     m.close();
   }
+}
+
+// The ticks of the position timer that sent the preview back to its start, each with the
+// clip's frame on screen right before the tick and right after it (-1: none of the clip's).
+class Rewinds : public QObject {
+ public:
+  struct Rewind {
+    int before, after;
+    bool playingAfter;
+  };
+
+  Rewinds(frmMain& m, std::vector<std::uint8_t> frames) : m_(m), frames_(std::move(frames)) {
+    m.Timer_Possition->installEventFilter(this);  // sees each tick before the window does
+    connect(m.Timer_Possition, &QTimer::timeout, this, [this] { afterTick(); });
+  }
+  std::vector<Rewind> seen;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Timer) {
+      before_ = shown();
+      beforeAt_ = position();
+    }
+    return false;
+  }
+
+ private:
+  double position() const {
+    double at = 0;
+    m_.ProPack1->GetPlayCurTime(at);
+    return at;
+  }
+  int shown() const {
+    const QImage& f = m_.ProPack1->frameOnScreen();
+    return mediatest::matchingFrame(frames_, f.width(), f.height(), f.constBits(), f.bytesPerLine());
+  }
+  void afterTick() {
+    if (position() < beforeAt_) seen.push_back({before_, shown(), m_.ProPack1->isPlaying()});
+  }
+
+  frmMain& m_;
+  const std::vector<std::uint8_t> frames_;
+  int before_ = -1;
+  double beforeAt_ = 0;
+};
+
+class PreviewEnd : public MainWindow, public ::testing::WithParamInterface<mediatest::EndClip> {
+ protected:
+  // Opens the clip in the window, its frames decoded by FFmpeg for the watch.
+  std::unique_ptr<Rewinds> open(frmMain& m, const mediatest::EndClip& clip) {
+    const std::string path = tmp.file("end.avi");
+    if (!mediatest::makeEndClip(clip, path)) return nullptr;
+    fakes.dialogs.answers.push_back({true, path, 1});
+    m.OpenVideo();
+    return std::make_unique<Rewinds>(m, mediatest::ffmpegDecode(tmp, path, "bgr0"));
+  }
+  mediatest::TempFolder tmp;
+};
+
+// The preview runs to the clip's last frame, however its duration falls within the last
+// whole second, and only then goes back to the start.
+TEST_P(PreviewEnd, StopsOnceTheLastFrameIsOnScreen) {
+  const mediatest::EndClip& clip = GetParam();
+  frmMain m;
+  const auto rewinds = open(m, clip);
+  ASSERT_TRUE(rewinds);
+  ASSERT_TRUE(m.c.Avi_Control[0]->isEnabled());
+  m.c.Avi_Control[0]->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !m.Timer_Possition->isActive(); }, 60000));
+  ASSERT_EQ(rewinds->seen.size(), 1u);
+  EXPECT_EQ(rewinds->seen[0].before, clip.frames - 1);
+  EXPECT_EQ(rewinds->seen[0].after, 0);
+  EXPECT_FALSE(rewinds->seen[0].playingAfter);
+  EXPECT_EQ(m.c.lbl_CurrentTime->text(), "Time : 00:00:00");
+  m.close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Durations, PreviewEnd, ::testing::ValuesIn(mediatest::kEndClips),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With Repeat a clip under a second plays through again and again, each time from its
+// first frame after its last.
+TEST_F(PreviewEnd, RepeatPlaysAClipUnderASecondThroughAgain) {
+  frmMain m;
+  const auto rewinds = open(m, mediatest::kEndClips[0]);
+  ASSERT_TRUE(rewinds);
+  m.c.Chk_RepeatAVI->click();
+  m.c.Avi_Control[0]->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return rewinds->seen.size() >= 2; }, 60000));
+  m.c.Avi_Control[2]->click();
+  for (const Rewinds::Rewind& r : rewinds->seen) {
+    EXPECT_EQ(r.before, mediatest::kEndClips[0].frames - 1);
+    EXPECT_EQ(r.after, 0);
+    EXPECT_TRUE(r.playingAfter);
+  }
+  m.close();
 }
 
 TEST_F(MainWindow, StopEndsTheRunWithoutAMessage) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,26 @@ inline bool ffmpeg(const std::string& args) {
   return std::system(command.c_str()) == 0;
 }
 
+// Clips of 160 x 120 whose last frame starts within their last whole second, at frame
+// rates that give their durations exactly (the frame rate is also the clip's time base).
+struct EndClip {
+  const char* name;
+  const char* rate;
+  const char* duration;
+  double seconds;
+  int frames;
+};
+inline constexpr EndClip kEndClips[] = {
+    {"UnderASecond", "10", "0.8", 0.8, 8},
+    {"JustShortOf4s", "1000/571", "3.997", 3.997, 7},
+};
+inline void PrintTo(const EndClip& clip, std::ostream* os) { *os << clip.name; }
+
+inline bool makeEndClip(const EndClip& clip, const std::string& path) {
+  return ffmpeg(std::string("-f lavfi -i testsrc2=size=160x120:rate=") + clip.rate + ":duration=" + clip.duration +
+                " -r " + clip.rate + " -c:v mpeg4 " + shellQuoted(path));
+}
+
 inline std::vector<std::uint8_t> readAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
@@ -93,6 +114,17 @@ inline Difference compare(const std::uint8_t* a, std::ptrdiff_t strideA, int byt
       }
   d.mean = double(sum) / (3.0 * width * height);
   return d;
+}
+
+// Which of `frames` (FFmpeg's decode of every frame as "bgr0", width x height each) the
+// 32-bit picture at `bits` shows: the index of the one it matches (mean difference under
+// 1), -1 when none does.
+inline int matchingFrame(const std::vector<std::uint8_t>& frames, int width, int height, const std::uint8_t* bits,
+                         std::ptrdiff_t stride) {
+  const std::size_t size = std::size_t(width) * height * 4;
+  for (std::size_t i = 0; size > 0 && (i + 1) * size <= frames.size(); ++i)
+    if (compare(bits, stride, 4, frames.data() + i * size, width * 4, 4, width, height).mean < 1.0) return int(i);
+  return -1;
 }
 
 }  // namespace mediatest

@@ -212,12 +212,50 @@ TEST_F(PaneTest, PositionStaysAtTheDurationAtTheEnd) {
   EXPECT_EQ(position(pane), duration);
   QTest::qWait(100);
   EXPECT_EQ(position(pane), duration);
-  // The main window's end rule: whole-number slider maximum equal to the position.
-  EXPECT_EQ(std::lround(position(pane)), std::lround(duration));
+  EXPECT_TRUE(pane.atEnd());
   pane.Play();
   EXPECT_LT(position(pane), 0.5) << "plays again from the start";
   EXPECT_TRUE(pane.isPlaying());
+  EXPECT_FALSE(pane.atEnd());
 }
+
+class PaneEnds : public PaneTest, public ::testing::WithParamInterface<mediatest::EndClip> {
+ protected:
+  // The index of the clip's frame on screen, -1 when it is none of them.
+  int frameShown(const std::vector<std::uint8_t>& frames) {
+    const QImage& shown = pane.frameOnScreen();
+    return mediatest::matchingFrame(frames, shown.width(), shown.height(), shown.constBits(), shown.bytesPerLine());
+  }
+};
+
+// The end is the last frame shown to the end of its time, however the duration falls
+// within its last whole second.
+TEST_P(PaneEnds, AtTheEndOnlyOnceTheLastFrameHasBeenShown) {
+  const mediatest::EndClip& clip = GetParam();
+  const std::string path = tmp.file("end.avi");
+  ASSERT_TRUE(mediatest::makeEndClip(clip, path));
+  const std::vector<std::uint8_t> frames = mediatest::ffmpegDecode(tmp, path, "bgr0");
+  ASSERT_EQ(frames.size(), std::size_t(clip.frames) * 160 * 120 * 4);
+  ASSERT_NE(pane.OpenFile(QString::fromStdString(path)), 0);
+  double duration = 0;
+  bool video, audio;
+  std::int32_t w, h, rate, channels;
+  pane.GetFileProperty(QString::fromStdString(path), duration, video, audio, w, h, rate, channels);
+  EXPECT_NEAR(duration, clip.seconds, 1e-6);
+  EXPECT_FALSE(pane.atEnd());
+  pane.Play();
+  bool endedPlaying = false;
+  ASSERT_TRUE(waitUntil([&] { return pane.atEnd() && (endedPlaying = pane.isPlaying(), true); }, 60000));
+  EXPECT_FALSE(endedPlaying);
+  EXPECT_EQ(frameShown(frames), clip.frames - 1);
+  EXPECT_EQ(position(pane), duration);
+  pane.Stop();
+  EXPECT_FALSE(pane.atEnd());
+  EXPECT_EQ(frameShown(frames), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Durations, PaneEnds, ::testing::ValuesIn(mediatest::kEndClips),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PaneTest, RefusesATextFileNamedMpgAndKeepsTheOpenVideo) {
   openClip();
