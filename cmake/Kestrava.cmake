@@ -34,3 +34,20 @@ function(kestrava_gtest name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()
+
+# kestrava_caption_test(NAME SOURCES a.cpp LIBS lib1)
+# A window test run from a folder beside the program folder's Skins, as the programs are,
+# so that their buttons carry the icons they show.
+function(kestrava_caption_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  kestrava_gtest(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
+  set(dir ${CMAKE_BINARY_DIR}/tests/captions)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+  if(NOT TARGET caption_test_folder)
+    add_custom_target(caption_test_folder
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${CMAKE_COMMAND} -E create_symlink ${KESTRAVA_PROGRAM_DIR}/Skins ${dir}/Skins)
+    add_dependencies(caption_test_folder program_folder_data)
+  endif()
+  add_dependencies(${name} caption_test_folder)
+endfunction()
