@@ -27,6 +27,14 @@ struct Row {
 
 constexpr int kRowTop = 24;
 constexpr int kRowStep = 30;
+// The columns of both groups: the label column takes "Sample Rate :" in the desktop's
+// font, and the units are no wider than "Kb/s", so that all three end inside the group.
+constexpr int kLabelLeft = 12;
+constexpr int kLabelWidth = 88;
+constexpr int kListLeft = kLabelLeft + kLabelWidth + 2;
+constexpr int kListWidth = 72;
+constexpr int kUnitLeft = kListLeft + kListWidth + 4;
+constexpr int kUnitWidth = 28;
 
 template <std::size_t N>
 void fill(QComboBox* list, const char* const (&items)[N], int selected) {
@@ -49,10 +57,10 @@ frmConvertSWFSetting::frmConvertSWFSetting(QWidget* owner) : SettingsDialog(owne
   for (int i = 0; i < 7; ++i) {
     QGroupBox* group = i < 3 ? Frame_FlashVideo : Frame_FlashAudio;
     const int top = kRowTop + kRowStep * (i < 3 ? i : i - 3);
-    lbl_SetSingle[label++] = Label(group, rows[i].label, 12, top + 3, 76);
+    lbl_SetSingle[label++] = Label(group, rows[i].label, kLabelLeft, top + 3, kLabelWidth);
     lists[i] = new QComboBox(group);
-    lists[i]->setGeometry(90, top, 72, 22);
-    if (*rows[i].unit) lbl_SetSingle[label++] = Label(group, rows[i].unit, 168, top + 3, 34);
+    lists[i]->setGeometry(kListLeft, top, kListWidth, 22);
+    if (*rows[i].unit) lbl_SetSingle[label++] = Label(group, rows[i].unit, kUnitLeft, top + 3, kUnitWidth);
   }
   Cmb_VideoAspectSingle = lists[0];
   Cmb_VideoBitrateSingle = lists[1];
@@ -62,7 +70,7 @@ frmConvertSWFSetting::frmConvertSWFSetting(QWidget* owner) : SettingsDialog(owne
   Cmb_ChannelsSingle = lists[5];
   Cmb_VolSingle = lists[6];
   Chk_DeInterlace = new QCheckBox("DeInterlace", Frame_FlashVideo);
-  Chk_DeInterlace->setGeometry(12, kRowTop + kRowStep * 3 + 2, 120, 20);
+  Chk_DeInterlace->setGeometry(kLabelLeft, kRowTop + kRowStep * 3 + 2, 120, 20);
 
   Frame_FlashSize = new SizePanel(SizePanel::Variant::Swf, this);
   Frame_FlashSize->setGeometry(8, 176, 425, 120);
