@@ -168,22 +168,59 @@ class TagIndexer {
   unsigned streamId_ = 0;
 };
 
-void indexTags(SwfFile& f, std::size_t pos) {
-  TagIndexer indexer(f);
-  const std::size_t end = f.data.size();
+// Calls visit(code, offset, length) for each tag that lies wholly inside the data, up to
+// the End tag, for as long as it returns true.
+template <class Visit>
+void walkTags(const std::vector<std::uint8_t>& data, std::size_t pos, Visit visit) {
+  const std::size_t end = data.size();
   while (end - pos >= 2) {
-    unsigned code = le16(&f.data[pos]) >> 6;
-    std::size_t len = le16(&f.data[pos]) & 0x3F;
+    unsigned code = le16(&data[pos]) >> 6;
+    std::size_t len = le16(&data[pos]) & 0x3F;
     pos += 2;
     if (len == 0x3F) {
       if (end - pos < 4) break;
-      len = le32(&f.data[pos]);
+      len = le32(&data[pos]);
       pos += 4;
     }
-    if (len > end - pos || code == kEnd) break;
-    indexer.tag(code, pos, len);
+    if (len > end - pos || code == kEnd || !visit(code, pos, len)) break;
     pos += len;
   }
+}
+
+void indexTags(SwfFile& f, std::size_t pos) {
+  TagIndexer indexer(f);
+  walkTags(f.data, pos, [&](unsigned code, std::size_t at, std::size_t len) {
+    indexer.tag(code, at, len);
+    return true;
+  });
+}
+
+// The movie's bytes and header fields, its tags not yet looked at; `firstTag` is where
+// they begin. nullopt unless the signature and header are complete.
+std::optional<SwfFile> readHead(std::vector<std::uint8_t> bytes, std::size_t& firstTag) {
+  if (bytes.size() < kHeaderBytes || bytes[1] != 'W' || bytes[2] != 'S') return std::nullopt;
+  if (bytes[0] != 'F' && bytes[0] != 'C') return std::nullopt;
+  SwfFile f;
+  f.compressed = bytes[0] == 'C';
+  if (f.compressed && !inflateBody(bytes)) return std::nullopt;
+  if (bytes.size() > kMaxData) bytes.resize(kMaxData);
+  f.version = bytes[3];
+  f.data = std::move(bytes);
+  firstTag = readHeader(f);
+  if (firstTag == 0) return std::nullopt;
+  return f;
+}
+
+std::optional<std::vector<std::uint8_t>> readBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return std::nullopt;
+  std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes(std::min<std::size_t>(std::size_t(size), kMaxData));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  bytes.resize(std::size_t(in.gcount()));
+  return bytes;
 }
 
 }  // namespace
@@ -203,17 +240,9 @@ bool flv1IsKeyFrame(std::span<const std::uint8_t> picture) {
 
 std::optional<SwfFile> parseSwf(std::vector<std::uint8_t> bytes) {
   try {
-    if (bytes.size() < kHeaderBytes || bytes[1] != 'W' || bytes[2] != 'S') return std::nullopt;
-    if (bytes[0] != 'F' && bytes[0] != 'C') return std::nullopt;
-    SwfFile f;
-    f.compressed = bytes[0] == 'C';
-    if (f.compressed && !inflateBody(bytes)) return std::nullopt;
-    if (bytes.size() > kMaxData) bytes.resize(kMaxData);
-    f.version = bytes[3];
-    f.data = std::move(bytes);
-    std::size_t firstTag = readHeader(f);
-    if (firstTag == 0) return std::nullopt;
-    indexTags(f, firstTag);
+    std::size_t firstTag = 0;
+    std::optional<SwfFile> f = readHead(std::move(bytes), firstTag);
+    if (f) indexTags(*f, firstTag);
     return f;
   } catch (const std::bad_alloc&) {
     return std::nullopt;
@@ -222,17 +251,28 @@ std::optional<SwfFile> parseSwf(std::vector<std::uint8_t> bytes) {
 
 std::optional<SwfFile> readSwfFile(const std::string& path) {
   try {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    std::vector<std::uint8_t> bytes(std::min<std::size_t>(std::size_t(size), kMaxData));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-    bytes.resize(std::size_t(in.gcount()));
-    return parseSwf(std::move(bytes));
+    std::optional<std::vector<std::uint8_t>> bytes = readBytes(path);
+    if (!bytes) return std::nullopt;
+    return parseSwf(std::move(*bytes));
   } catch (const std::exception&) {
     return std::nullopt;
+  }
+}
+
+bool fileHasFrames(const std::string& path) {
+  try {
+    std::optional<std::vector<std::uint8_t>> bytes = readBytes(path);
+    std::size_t firstTag = 0;
+    std::optional<SwfFile> f = bytes ? readHead(std::move(*bytes), firstTag) : std::nullopt;
+    bool found = false;
+    if (f)
+      walkTags(f->data, firstTag, [&](unsigned code, std::size_t, std::size_t) {
+        found = code == kShowFrame;
+        return !found;
+      });
+    return found;
+  } catch (const std::exception&) {
+    return false;
   }
 }
 

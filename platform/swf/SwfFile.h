@@ -50,6 +50,9 @@ struct SwfFile {
 // Takes the file's bytes. nullopt unless the signature and header are complete.
 std::optional<SwfFile> parseSwf(std::vector<std::uint8_t> bytes);
 std::optional<SwfFile> readSwfFile(const std::string& path);
+// True when readSwfFile would give a movie of at least one frame; the tags after the
+// first frame are not looked at and nothing is indexed.
+bool fileHasFrames(const std::string& path);
 
 // True when a Sorenson H.263 picture starts with a complete header of an intra picture.
 bool flv1IsKeyFrame(std::span<const std::uint8_t> picture);

@@ -24,6 +24,8 @@ void SwfPlayer::Movie(const QString& path) {
   update();
 }
 
+bool SwfPlayer::HasFrames(const QString& path) { return swf::fileHasFrames(QFile::encodeName(path).toStdString()); }
+
 bool SwfPlayer::Loop() const { return movie_->loop(); }
 void SwfPlayer::Loop(bool loop) { movie_->setLoop(loop); }
 

@@ -23,8 +23,12 @@ class SwfPlayer : public QWidget {
 
   // The path of the movie. Setting it loads the file at once and lets go of the file and
   // of the previous movie; a blank or unreadable path leaves no movie.
+  // Virtual so that a test can stand in a player that notes each change of movie.
   QString Movie() const { return moviePath_; }
-  void Movie(const QString& path);
+  virtual void Movie(const QString& path);
+  // True when setting `path` as the movie would give a movie with at least one frame.
+  // Only the tags up to the first frame are looked at, and no movie is made.
+  static bool HasFrames(const QString& path);
 
   // True: playing goes on at frame 0 after the last frame. False: it stops on the last.
   bool Loop() const;

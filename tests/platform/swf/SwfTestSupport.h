@@ -49,4 +49,9 @@ void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
 // The same movie as a "CWS" file: the bytes after the first 8 compressed with zlib.
 std::vector<std::uint8_t> compressSwf(const std::vector<std::uint8_t>& fws);
 
+// Hand-made movies: a plain "FWS" header with a stage of w x h pixels, the given rate
+// and a header frame count of 0, and a tag appended in its short or long form.
+std::vector<std::uint8_t> header(int w, int h, int rate);
+void addTag(std::vector<std::uint8_t>& d, unsigned code, const std::vector<std::uint8_t>& body, bool longForm);
+
 }  // namespace swftest

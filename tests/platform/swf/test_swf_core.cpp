@@ -252,33 +252,8 @@ TEST(SwfMovieWithoutFile, HasNoFramesAndCountsNone) {
   EXPECT_EQ(m.picture(), nullptr);
 }
 
-// A plain header for hand-made movies: stage w x h pixels, the given rate.
-std::vector<std::uint8_t> header(int w, int h, int rate) {
-  std::vector<std::uint8_t> out = {'F', 'W', 'S', 6, 0, 0, 0, 0};
-  const int nbits = 16;
-  std::vector<bool> bits;
-  auto put = [&](std::uint32_t v, int n) {
-    for (int i = n - 1; i >= 0; --i) bits.push_back((v >> i) & 1);
-  };
-  put(nbits, 5);
-  for (int v : {0, w * 20, 0, h * 20}) put(std::uint32_t(v), nbits);
-  while (bits.size() % 8) bits.push_back(false);
-  for (std::size_t i = 0; i < bits.size(); i += 8) {
-    std::uint8_t b = 0;
-    for (std::size_t j = 0; j < 8; ++j) b = std::uint8_t(b << 1 | bits[i + j]);
-    out.push_back(b);
-  }
-  for (int v : {rate * 256, 0}) out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)});
-  return out;
-}
-
-void addTag(std::vector<std::uint8_t>& d, unsigned code, const std::vector<std::uint8_t>& body, bool longForm) {
-  std::uint16_t head = std::uint16_t(code << 6 | (longForm ? 0x3F : body.size()));
-  d.insert(d.end(), {std::uint8_t(head), std::uint8_t(head >> 8)});
-  if (longForm)
-    for (int i = 0; i < 4; ++i) d.push_back(std::uint8_t(body.size() >> (8 * i)));
-  d.insert(d.end(), body.begin(), body.end());
-}
+using swftest::addTag;
+using swftest::header;
 
 TEST(SwfHandMade, HeaderFieldsAndShowFramesWithoutVideo) {
   std::vector<std::uint8_t> d = header(320, 200, 24);

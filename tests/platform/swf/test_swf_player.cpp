@@ -181,4 +181,51 @@ TEST_F(SwfPlayerTest, TheMovieIsHeldInMemoryOnceSet) {
   EXPECT_EQ(p.FrameNum(), -1) << "a missing file leaves no movie";
 }
 
+TEST_F(SwfPlayerTest, HasFramesOnlyWhereTheMovieWouldHaveAFrame) {
+  using swftest::addTag;
+  const std::vector<std::uint8_t> ffmpeg = swftest::readBytes(movie(kTestsrc));
+  std::vector<std::uint8_t> oneFrame = swftest::header(32, 24, 10);
+  addTag(oneFrame, 1, {}, false);
+  std::vector<std::uint8_t> claimsFive = swftest::header(32, 24, 10);
+  claimsFive[claimsFive.size() - 2] = 5;  // the header's frame count
+  addTag(claimsFive, 9, {0, 0, 0}, false);
+  std::vector<std::uint8_t> afterTheEnd = claimsFive;
+  addTag(afterTheEnd, 0, {}, false);
+  addTag(afterTheEnd, 1, {}, false);
+  std::vector<std::uint8_t> cutShowFrame = swftest::header(32, 24, 10);
+  cutShowFrame.push_back(0x40);  // the first byte of a ShowFrame tag
+  const std::string text = "this is text, not a movie\n";
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool frames;
+  };
+  const Case cases[] = {
+      {"FFmpeg's movie", ffmpeg, true},
+      {"the same movie compressed", swftest::compressSwf(ffmpeg), true},
+      {"a header and one ShowFrame", oneFrame, true},
+      {"one ShowFrame, compressed", swftest::compressSwf(oneFrame), true},
+      {"a header alone", swftest::header(32, 24, 10), false},
+      {"a header that claims five frames, and no ShowFrame", claimsFive, false},
+      {"a ShowFrame after the End tag", afterTheEnd, false},
+      {"a ShowFrame tag cut short", cutShowFrame, false},
+      {"a frameless header, compressed", swftest::compressSwf(claimsFive), false},
+      {"text", {text.begin(), text.end()}, false},
+      {"an empty file", {}, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = swftest::processTempDir().file("frames-" + std::to_string(n++) + ".swf");
+    swftest::writeBytes(path, c.bytes);
+    const QString file = QString::fromStdString(path);
+    EXPECT_EQ(SwfPlayer::HasFrames(file), c.frames);
+    SwfPlayer p;
+    p.Movie(file);
+    EXPECT_EQ(p.FrameNum() >= 0, c.frames) << "the player itself";
+  }
+  EXPECT_FALSE(SwfPlayer::HasFrames(QString::fromStdString(swftest::processTempDir().file("missing.swf"))));
+  EXPECT_FALSE(SwfPlayer::HasFrames(" "));
+}
+
 }  // namespace
