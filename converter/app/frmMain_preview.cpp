@@ -115,7 +115,8 @@ void frmMain::Gif_Control_Click(int index) {
   switch (index) {
     case 0:
       ShockwaveFlash->Play();
-      Timer_SWF->start();
+      // Without a movie (after an FLV run) there is no position to follow.
+      if (ShockwaveFlash->FrameNum() >= 0) Timer_SWF->start();
       break;
     case 1: ShockwaveFlash->StopPlay(); break;
     case 2:

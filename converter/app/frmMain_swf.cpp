@@ -29,6 +29,14 @@ QString tempFile(const char* name) { return QString::fromStdString(Values::TempP
 // What FFmpeg writes on the road of `format`.
 const char* runFile(const std::string& format) { return format == "SWF" ? "tmp001.swf" : "tmp001.flv"; }
 
+// The previous result is only given up for a file that FFmpeg finished and, on the SWF
+// road, that the player finds a frame in: an exit code of 0 does not prove a movie.
+bool FlashRunSucceeded(const AVC& runner, const std::string& format) {
+  const QString made = tempFile(runFile(format));
+  if (runner.LastExitCode() != 0 || FileSystem::GetSize(made.toStdString()) <= 0) return false;
+  return format != "SWF" || SwfPlayer::HasFrames(made);
+}
+
 }  // namespace
 
 void frmMain::ConvertFlashCommand(const std::string& format) {
@@ -66,9 +74,7 @@ void frmMain::DiscardFlashRun() {
 }
 
 void frmMain::FinishFlashRun() {
-  // The previous result is only given up for a file that FFmpeg finished.
-  const std::optional<int> exitCode = AVC1->LastExitCode();
-  if (exitCode != 0 || FileSystem::GetSize(tempFile(runFile(Shared().OutputFormat)).toStdString()) <= 0) {
+  if (!FlashRunSucceeded(*AVC1, Shared().OutputFormat)) {
     DiscardFlashRun();
     shell::MsgBox("Can not support this file.", shell::MsgIcon::Exclamation);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

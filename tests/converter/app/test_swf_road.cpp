@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestSupport.h"
-#include <dirent.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -318,15 +315,34 @@ struct RecordingRunner {
 TEST_F(FlashRunner, PropertiesAreSetInTheRoadsOrder) {
   Shared().SourceWidth = 352;
   Shared().SourceHeight = 288;
-  frmConvertSWFSetting d(nullptr);
-  choose(d.Cmb_VideoAspectSingle, "16:9");
-  choose(d.Cmb_ChannelsSingle, "Stereo");
-  choose(d.Cmb_VolSingle, "75");
-  RecordingRunner r;
-  SetFlashRunner(r, ReadFlashChoices(d), "in.avi", "out.swf");
-  EXPECT_EQ(r.set, QStringList({"SourceFile=in.avi", "VideoSize=352x288", "VideoAspectRatio=16:9",
-                                "VideoBitrate=256000", "VideoFrameRate=15", "DeInterlace=1", "AudioBitrate=64000",
-                                "AudioSamples=22050", "AudioChannels=2", "AudioVolume=192", "DestFile=out.swf"}));
+  struct Case {
+    const char* aspect;
+    const char* channels;
+    const char* volume;
+    bool deinterlace;
+    QStringList order;
+  };
+  const Case cases[] = {
+      {"16:9", "Stereo", "75", true,
+       {"SourceFile=in.avi", "VideoSize=352x288", "VideoAspectRatio=16:9", "VideoBitrate=256000",
+        "VideoFrameRate=15", "DeInterlace=1", "AudioBitrate=64000", "AudioSamples=22050", "AudioChannels=2",
+        "AudioVolume=192", "DestFile=out.swf"}},
+      // "Auto" leaves the aspect to FFmpeg: it is not set at all.
+      {"Auto", "Mono", "Mute", false,
+       {"SourceFile=in.avi", "VideoSize=352x288", "VideoBitrate=256000", "VideoFrameRate=15", "DeInterlace=0",
+        "AudioBitrate=64000", "AudioSamples=22050", "AudioChannels=1", "AudioVolume=0", "DestFile=out.swf"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.aspect);
+    frmConvertSWFSetting d(nullptr);
+    choose(d.Cmb_VideoAspectSingle, c.aspect);
+    choose(d.Cmb_ChannelsSingle, c.channels);
+    choose(d.Cmb_VolSingle, c.volume);
+    d.Chk_DeInterlace->setChecked(c.deinterlace);
+    RecordingRunner r;
+    SetFlashRunner(r, ReadFlashChoices(d), "in.avi", "out.swf");
+    EXPECT_EQ(r.set, c.order);
+  }
 }
 
 // ---- the information text ----
@@ -391,20 +407,21 @@ std::optional<double> meanVolume(const std::string& file) {
   return std::strtod(out.c_str() + at + 13, nullptr);
 }
 
-// True when a descriptor of this process still refers to `path` after its deletion.
-bool heldAfterDeletion(const std::string& path) {
-  const std::string deleted = path + " (deleted)";
-  DIR* dir = opendir("/proc/self/fd");
-  bool held = false;
-  while (dirent* e = readdir(dir)) {
-    char target[4096];
-    const std::string link = std::string("/proc/self/fd/") + e->d_name;
-    const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
-    if (n > 0 && std::string(target, std::size_t(n)) == deleted) held = true;
+// A player that notes, at each change of movie, the path it is given and which of the
+// SWF road's two files stand in the temporary folder at that moment.
+class RecordingPlayer : public SwfPlayer {
+ public:
+  using SwfPlayer::SwfPlayer;
+  using SwfPlayer::Movie;
+  void Movie(const QString& path) override {
+    QStringList call{path};
+    for (const char* name : {"tmp001.tmp", "tmp001.swf"})
+      if (fs::exists(temp(name))) call << name;
+    calls.push_back(call);
+    SwfPlayer::Movie(path);
   }
-  closedir(dir);
-  return held;
-}
+  std::vector<QStringList> calls;
+};
 
 class SwfRoad : public MainWindow {
  protected:
@@ -433,8 +450,8 @@ class SwfRoad : public MainWindow {
     m.reset();
   }
 
-  // One SWF run from `via` with the dialog's choices made by `set`; true once it has ended.
-  bool run(Via via, std::function<void(frmConvertSWFSetting&)> set = {}) {
+  // Starts one run from `via` with the dialog's choices made by `set`.
+  void start(Via via, std::function<void(frmConvertSWFSetting&)> set = {}) {
     onceShown([set](frmConvertSWFSetting& d) {
       if (set) set(d);
       d.Cmd_Convert->click();
@@ -442,7 +459,18 @@ class SwfRoad : public MainWindow {
     if (via == Via::SwfButton) m->Cmd_Panels_Click(2);
     if (via == Via::SwfItem) m->mnuFiles_Click(4);
     if (via == Via::FlvItem) m->mnuFiles_Click(5);
+  }
+  // One run as start() has it; true once it has ended.
+  bool run(Via via, std::function<void(frmConvertSWFSetting&)> set = {}) {
+    start(via, std::move(set));
     return QTest::qWaitFor([&] { return !m->Busy(); }, 60000);
+  }
+
+  // Puts a recording player in the Flash pane in place of the window's own.
+  RecordingPlayer& recordMovies() {
+    auto* player = new RecordingPlayer(m->c.PicSWF);
+    delete std::exchange(m->ShockwaveFlash, player);
+    return *player;
   }
 
   // A fake FFmpeg program in a folder of its own that runs `body` (a shell script) with
@@ -475,6 +503,9 @@ class SwfRoad : public MainWindow {
 };
 
 TEST_F(SwfRoad, AClipBecomesAMovieInTheFlashPaneAndInSaveAs) {
+  for (QWidget* w : {static_cast<QWidget*>(m->c.Shape_Pickcolor), static_cast<QWidget*>(m->c.chkTransparent),
+                     static_cast<QWidget*>(m->c.cmdPickColor)})
+    ASSERT_FALSE(w->isHidden());  // shown from the load on, as after a GIF result
   ASSERT_TRUE(run(Via::SwfButton));
   ASSERT_TRUE(fakes.boxes.shown.empty()) << fakes.boxes.shown[0].text;
   EXPECT_EQ(Shared().OutputFormat, "SWF");
@@ -483,6 +514,7 @@ TEST_F(SwfRoad, AClipBecomesAMovieInTheFlashPaneAndInSaveAs) {
   ASSERT_TRUE(fs::exists(movie));
   EXPECT_EQ(m->ShockwaveFlash->Movie().toStdString(), movie);
   EXPECT_TRUE(m->c.PicSWF->isVisible());
+  EXPECT_TRUE(m->c.Shape_Pickcolor->isHidden());
   EXPECT_TRUE(m->c.chkTransparent->isHidden());
   EXPECT_TRUE(m->c.cmdPickColor->isHidden());
   EXPECT_TRUE(m->c.Gif_Control[0]->isEnabled());
@@ -502,10 +534,19 @@ TEST_F(SwfRoad, AClipBecomesAMovieInTheFlashPaneAndInSaveAs) {
     EXPECT_GT(colours.size(), 20) << frame;
   }
 
-  FlashChoices ch = ReadFlashChoices(*m->ConvertSWFSetting);
+  // The dialog's defaults, the clip's size, the movie's size and its frame count minus one.
   EXPECT_EQ(m->c.Txt_InfoSave->toPlainText(),
-            SwfInfoText(ch, QString::fromStdString(Values::FileSizeText(movie)), count - 1).replace("\r\n", "\n"));
-  EXPECT_TRUE(m->c.Txt_InfoSave->toPlainText().contains(QString("Total Frames      : %1\n").arg(count - 1)));
+            "File Format       : SWF - Flash\n"
+            "File Size         : " + QString::fromStdString(Values::FileSizeText(movie)) + "\n"
+            "Resolution        : 320 x 240\n"
+            "Video Aspect      : Auto\n"
+            "Video Bit Rate    : 256 Kb/s\n"
+            "Total Frames      : " + QString::number(count - 1) + "\n"
+            "DeInterlace       : True\n"
+            "Audio Bit Rate    : 64 Kb/s\n"
+            "Audio Sample Rate : 22050 Hz\n"
+            "Audio Channels    : Mono\n"
+            "Audio Volume      : 100 %");
 
   // The dialog's 100 % is the clip's own level.
   const std::optional<double> source = meanVolume(clip()), converted = meanVolume(movie);
@@ -525,12 +566,17 @@ TEST_F(SwfRoad, ASecondRunReplacesTheMovieAndMuteIsSilent) {
   const std::string movie = temp("tmp001.tmp");
   const std::string first = readAll(movie);
   const int firstCount = decodedFrames(movie);
+  const RecordingPlayer& player = recordMovies();
   ASSERT_TRUE(run(Via::SwfItem, [](frmConvertSWFSetting& d) {
     choose(d.Cmb_VideoFPSSingle, "8");
     choose(d.Cmb_VolSingle, "Mute");
   }));
   ASSERT_TRUE(fakes.boxes.shown.empty());
-  EXPECT_FALSE(heldAfterDeletion(movie));
+  // The old movie is let go while its file still stands, and the new one is loaded once
+  // it has taken that file's place.
+  const std::vector<QStringList> calls{{" ", "tmp001.tmp", "tmp001.swf"},
+                                       {QString::fromStdString(movie), "tmp001.tmp"}};
+  EXPECT_EQ(player.calls, calls);
   EXPECT_NE(readAll(movie), first);
   const int count = decodedFrames(movie);
   EXPECT_NEAR(count, 24, 2);
@@ -559,6 +605,14 @@ TEST_F(SwfRoad, AFailedRunKeepsThePreviousMovieAndSaysSo) {
       {"FFmpeg cannot read the clip", KESTRAVA_PROGRAM_DIR, unreadable},
       {"the program ends well but writes nothing", fakeProgram("silent", "exit 0"), clip()},
       {"the program fails half-way", fakeProgram("halfway", "printf 'FWS' > \"$out\"; exit 1"), clip()},
+      {"the program ends well but writes text",
+       fakeProgram("text", "echo 'this is text, not a movie' > \"$out\"; exit 0"), clip()},
+      // A whole header (stage 0 x 0, 12 frames a second, a count of 5) and the End tag.
+      {"the program ends well but writes a movie without frames",
+       fakeProgram("frameless",
+                   "printf 'FWS\\006\\017\\000\\000\\000' > \"$out\"\n"
+                   "printf '\\000\\000\\014\\005\\000\\000\\000' >> \"$out\"; exit 0"),
+       clip()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -596,8 +650,7 @@ TEST_F(SwfRoad, AStoppedRunLeavesTheResultOnScreen) {
     }
     const Result before = result();
     m->AVC1->SetProgramFolder(slow);
-    onceShown([](frmConvertSWFSetting& d) { d.Cmd_Convert->click(); });
-    m->mnuFiles_Click(4);
+    start(Via::SwfItem);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(temp("tmp001.swf")); }, 5000));
     ASSERT_TRUE(m->Busy() && m->Converting);
     m->Converting->Cmd_Cancel->click();
@@ -652,15 +705,47 @@ TEST_F(SwfRoad, AGifRunThatEndsBeforeItsImportLeavesTheMovie) {
   EXPECT_TRUE(readAll(out) == before.bytes);
 }
 
-TEST_F(SwfRoad, AnFlvRunShowsNothing) {
+TEST_F(SwfRoad, ARunDeletesItsStaleFileBeforeFFmpegStartsAndSaysConverting) {
+  struct Case {
+    const char* road;
+    Via via;
+    const char* file;
+  };
+  for (const Case& c : {Case{"SWF", Via::SwfItem, "tmp001.swf"}, Case{"FLV", Via::FlvItem, "tmp001.flv"}}) {
+    SCOPED_TRACE(c.road);
+    writeFile(temp(c.file), "left by an earlier run");
+    // The stand-in notes whether its destination stands when it starts, then waits.
+    const std::string seen = file(c.road) + "-seen";
+    m->AVC1->SetProgramFolder(fakeProgram(c.road, "if [ -e \"$out\" ]; then s=stale; else s=gone; fi\n"
+                                                  "echo $s > '" + seen + ".part' && mv '" + seen + ".part' '" +
+                                                  seen + "'\nexec sleep 60"));
+    start(c.via);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(seen); }, 10000));
+    EXPECT_EQ(readAll(seen), "gone\n");
+    ASSERT_TRUE(m->Busy() && m->Converting);
+    EXPECT_EQ(m->Converting->lbl_Text->text(), QString("Converting..."));
+    m->Converting->Cmd_Cancel->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m->Busy(); }, 10000));
+  }
+}
+
+TEST_F(SwfRoad, AnFlvRunShowsNothingAndItsPlayStartsNoPoll) {
+  ASSERT_TRUE(run(Via::SwfButton));
+  ASSERT_GE(m->ShockwaveFlash->FrameNum(), 0);
+  ASSERT_FALSE(m->c.Txt_InfoSave->toPlainText().isEmpty());
   ASSERT_TRUE(run(Via::FlvItem));
   EXPECT_TRUE(fakes.boxes.shown.empty());
   EXPECT_EQ(Shared().OutputFormat, "FLV");
   EXPECT_GT(fs::file_size(temp("tmp001.flv")), 0u);
-  EXPECT_EQ(m->ShockwaveFlash->Movie(), " ");
+  EXPECT_FALSE(fs::exists(temp("tmp001.tmp")));  // the movie's file went with it
+  EXPECT_EQ(m->ShockwaveFlash->Movie(), QString(" "));
   EXPECT_EQ(m->ShockwaveFlash->FrameNum(), -1);
   EXPECT_TRUE(m->c.Txt_InfoSave->toPlainText().isEmpty());
   EXPECT_TRUE(m->c.Cmd_Panels[4]->isEnabled());
+  EXPECT_EQ(m->c.lbl_CurrentFrame->text(), QString("Frame : 0"));
+  m->Gif_Control_Click(0);
+  EXPECT_FALSE(m->Timer_SWF->isActive());
+  EXPECT_EQ(m->c.lbl_CurrentFrame->text(), QString("Frame : 0"));
 }
 
 }  // namespace
