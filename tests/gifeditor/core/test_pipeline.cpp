@@ -196,7 +196,7 @@ TEST_F(Pipeline, AReductionTurnsTransparencyOff) {
   EXPECT_FALSE(e.UseTransparency);
   EXPECT_EQ(e.TransparencyIndex, 0);
   EXPECT_FALSE(view.Transparent);
-  EXPECT_LE(e.WorkingPalette.Entries(), 256);
+  EXPECT_EQ(e.WorkingPalette.Entries(), 36);  // one entry for each of the picture's 36 colours
   mGlobal::ComposeDisplay();
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 6; ++x) EXPECT_EQ(PixelOf(view.Canvas, x, y), WorkingColour(x, y));
