@@ -11,10 +11,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "gifeditor/core/mGIFSave.h"
+#include "tests/imaging/gif/lzw_test_decoder.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +67,19 @@ struct Case {
 
 const std::string k255(255, 'c');
 
+// Seeded noise over 256 entries that fills the code table several times. Every fourth
+// pixel or so repeats the one before and some are 0, so that strings of one value and
+// the pair of zeros (the key that ends a probe) take slots of the hash.
+std::function<int(int, int)> Noise(int width, int height) {
+  auto pixels = std::make_shared<std::vector<int>>();
+  std::mt19937 rng(20240611);
+  for (int k = 0; k < width * height; ++k) {
+    const std::uint32_t r = rng();
+    pixels->push_back(k > 0 && r % 4 == 0 ? pixels->back() : r % 16 == 1 ? 0 : int(r >> 24));
+  }
+  return [pixels, width](int x, int y) { return (*pixels)[std::size_t(y * width + x)]; };
+}
+
 std::vector<Case> Cases() {
   auto mixed = [](int entries) { return [entries](int x, int y) { return (7 * x + 3 * y + x * y) % entries; }; };
   auto byRow = [](int, int y) { return y; };
@@ -77,7 +93,14 @@ std::vector<Case> Cases() {
       {"comment_255", 4, 3, 3, -1, false, k255, mixed(4)},
       {"interlaced_10", 16, 3, 10, -1, true, "", byRow},
       {"interlaced_4", 16, 3, 4, -1, true, "", byRow},
+      {"noise_256", 256, 160, 120, -1, false, "", Noise(160, 120)},
   };
+}
+
+Case Named(const std::string& name) {
+  for (const Case& c : Cases())
+    if (c.name == name) return c;
+  return {};
 }
 
 class GifSave : public ::testing::Test {
@@ -197,9 +220,7 @@ TEST_F(GifSave, HeaderTablesAndExtensionsFollowTheEntriesAndOptions) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    Case c;
-    for (const Case& each : Cases())
-      if (std::string(each.name) == k.name) c = each;
+    const Case c = Named(k.name);
     const Image8 image(c.entries, c.width, c.height, c.value);
     const Bytes b = Save(c, image);
     ASSERT_GT(b.size(), 13 + k.tableBytes + k.extensions.size() + 11);
@@ -216,6 +237,34 @@ TEST_F(GifSave, HeaderTablesAndExtensionsFollowTheEntriesAndOptions) {
     EXPECT_EQ(b[b.size() - 2], 0x00);
     EXPECT_EQ(b.back(), 0x3B);
   }
+}
+
+// The noisy picture fills the string table again and again. Each time the data code that
+// finds it full (after the 3838 that gave out codes 258 to 4095) is followed by a clear
+// code, so clear codes stand 3840 codes apart; between them the codes grow to 12 bits.
+TEST_F(GifSave, ANoisyPictureRestartsTheFullCodeTableSeveralTimes) {
+  const Case c = Named("noise_256");
+  const Image8 image(c.entries, c.width, c.height, c.value);
+  const Bytes b = Save(c, image);
+  const std::size_t codeSize = 13 + 768 + 10;
+  ASSERT_GT(b.size(), codeSize + 1);
+  ASSERT_EQ(b[codeSize], 8);
+  const Bytes blocks(b.begin() + std::ptrdiff_t(codeSize + 1), b.end());
+  const auto d = lzwtest::Decode(lzwtest::JoinSubBlocks(blocks, nullptr), 8);
+  ASSERT_TRUE(d.has_value());
+  std::vector<std::size_t> clears;
+  for (std::size_t k = 0; k < d->codes.size(); ++k)
+    if (d->codes[k] == 256) clears.push_back(k);
+  ASSERT_GE(clears.size(), 4u);
+  EXPECT_EQ(clears[0], 0u);
+  for (std::size_t k = 1; k < clears.size(); ++k) {
+    EXPECT_EQ(clears[k] - clears[k - 1], 3840u) << "clear code " << k;
+    EXPECT_EQ(d->widths[clears[k] - 1], 12) << "clear code " << k;
+  }
+  Bytes pixels;
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) pixels.push_back(std::uint8_t(image.Pixel(x, y)));
+  EXPECT_EQ(d->pixels, pixels);
 }
 
 TEST_F(GifSave, ACommentOf255CharactersIsOneSubBlock) {
