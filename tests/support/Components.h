@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace components {
 
@@ -25,10 +26,21 @@ inline fs::path Install(const fs::path& folder, const std::string& name, const s
 
 inline fs::path Marker(const fs::path& component) { return fs::path(component.string() + ".registered"); }
 
-// What the marker holds: the working folder of the registration.
+// The working folder of every registration of `component`, in the order of the calls.
+inline std::vector<std::string> Registrations(const fs::path& component) {
+  std::ifstream in(Marker(component));
+  std::vector<std::string> folders;
+  for (std::string line; std::getline(in, line);) folders.push_back(line);
+  return folders;
+}
+
+// What the marker holds without its last line end: the working folder of a single
+// registration (more than one call leaves more than one line).
 inline std::string MarkerText(const fs::path& component) {
   std::ifstream in(Marker(component));
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 }  // namespace components

@@ -135,6 +135,53 @@ TEST_F(Repair, ANameWithBlanksRegistersThatFile) {
   EXPECT_FALSE(fs::exists(Marker(dir() / "my")));
 }
 
+struct ListedName {
+  const char* name;
+  bool registered;
+};
+
+// The seven runtime libraries are left out by their whole name in any case; a name that
+// only contains, begins or nearly spells one of them is a component like any other.
+TEST_F(Repair, OnlyTheWholeNamesOfTheSevenLibrariesAreLeftOutInAnyCase) {
+  const ListedName names[] = {
+      {"MSVCP71.DLL", false},   {"msvcp71.dll", false},   {"MsVcP71.dLl", false},
+      {"GDIPLUS.DLL", false},   {"gdiplus.dll", false},   {"GdiPlus.Dll", false},
+      {"LAME_ENC.DLL", false},  {"lame_enc.dll", false},  {"Lame_Enc.dll", false},
+      {"MFC71.DLL", false},     {"mfc71.dll", false},     {"mFc71.DLL", false},
+      {"MSVCR70.DLL", false},   {"msvcr70.dll", false},   {"Msvcr70.Dll", false},
+      {"MSVCR71.DLL", false},   {"msvcr71.dll", false},   {"MSVCr71.dll", false},
+      {"MSVCRT.DLL", false},    {"msvcrt.dll", false},    {"mSvCrT.DlL", false},
+      {"MSVCRT.DLL.dll", true}, {"xMSVCRT.DLL", true},    {"MSVCRT2.DLL", true},
+      {"MSVCR7.DLL", true},     {"MFC71.OCX", true},      {"LAME-ENC.DLL", true},
+      {" GDIPLUS.DLL", true},   {"msvcp71.dll.ocx", true},
+  };
+  for (const ListedName& n : names) Install(dir(), n.name);
+  auto m = Load("/s");
+  ASSERT_EQ(m->FileList.ListCount(), int(std::size(names))) << "every name is listed";
+  ASSERT_TRUE(WaitForEnd(*m));
+  const std::string programFolder = fs::canonical(dir()).string();
+  for (const ListedName& n : names)
+    EXPECT_EQ(components::Registrations(dir() / n.name),
+              n.registered ? std::vector<std::string>{programFolder} : std::vector<std::string>{})
+        << "\"" << n.name << "\"";
+}
+
+// Characters that a command line or a batch file could take for its own reach the
+// registration as part of the name, and each component is registered once.
+TEST_F(Repair, NamesWithCommandCharactersAreEachRegisteredOnce) {
+  const char* const names[] = {
+      "fish&chips.dll", "&.ocx", "100%.dll", "%PATH%.dll", "say \"hi\".dll", "\".ocx",
+      "back\\slash.dll", "two\\\\\"quoted.dll", "end\\.ocx",
+  };
+  for (const char* name : names) Install(dir(), name);
+  auto m = Load("/s");
+  ASSERT_EQ(m->FileList.ListCount(), int(std::size(names)));
+  ASSERT_TRUE(WaitForEnd(*m));
+  const std::string programFolder = fs::canonical(dir()).string();
+  for (const char* name : names)
+    EXPECT_EQ(components::Registrations(dir() / name), std::vector<std::string>{programFolder}) << name;
+}
+
 TEST_F(Repair, ANameWithALineBreakGetsNoLineAndRunsNothing) {
   const fs::path good = Install(dir(), "good.dll");
   std::ofstream(dir() / "x\ntouch injected\n.dll") << "";

@@ -1,6 +1,7 @@
 // A component for the registration tests. Its DllRegisterServer (DllUnregisterServer)
-// writes the marker "<its file>.registered" ("<its file>.unregistered") holding the
-// working folder of the call, and returns 0. Built in variants:
+// adds a line to the marker "<its file>.registered" ("<its file>.unregistered") holding
+// the working folder of the call, so that a second call shows, and returns 0. Built in
+// variants:
 //   COMPONENT_DELAY_MS  waits so long before it writes the marker;
 //   COMPONENT_FAILS     writes nothing and returns a failure (E_FAIL);
 //   COMPONENT_NO_ENTRY  exports neither entry point.
@@ -31,8 +32,8 @@ std::int32_t WriteMarker(const char* suffix, const void* self) {
   if (!dladdr(self, &info) || !info.dli_fname) return kFailed;
   char cwd[4096];
   if (!getcwd(cwd, sizeof cwd)) return kFailed;
-  std::ofstream marker(std::string(info.dli_fname) + suffix);
-  marker << cwd;
+  std::ofstream marker(std::string(info.dli_fname) + suffix, std::ios::app);
+  marker << cwd << '\n';
   return marker ? 0 : kFailed;
 #endif
 }
