@@ -1,11 +1,7 @@
 // Tamberlo's Snapshot hands the frame on screen to the real Prenthol program, which
 // shows it: both run on an X display of their own (Xvfb), and the picture, reduced as
 // the editor reduces it, is looked for on that display's screen.
-#include <errno.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QImage>
 #include <QtTest/QTest>
@@ -22,70 +18,11 @@
 #include "platform/shell/ShellFakes.h"
 #include "platform/video/VideoPane.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/XvfbDisplay.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// An X display of this test's own, ended with the test. Its number is taken from a range
-// away from the low numbers that desktops and other X test runs use.
-class Display {
- public:
-  Display() {
-    const int base = 300 + int(::getpid() % 300);
-    for (int n = base; n < base + 40 && name_.empty(); ++n) {
-      if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-      Start(n);
-    }
-  }
-  ~Display() { Stop(); }
-  const std::string& Name() const { return name_; }
-
- private:
-  // Xvfb writes its number and then a line end to the pipe once it takes connections,
-  // or exits. The pipe stays open until the line end came: Xvfb ends when its second
-  // write finds the pipe closed.
-  static std::string ReadLine(int fd) {
-    std::string line;
-    char c = 0;
-    for (;;) {
-      const ssize_t got = read(fd, &c, 1);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0 || c == '\n') return line;
-      line += c;
-    }
-  }
-
-  void Start(int n) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string display = ":" + std::to_string(n), fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-             "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    const std::string number = pid_ > 0 ? ReadLine(fds[0]) : std::string();
-    close(fds[0]);
-    if (!number.empty())
-      name_ = ":" + std::to_string(std::atoi(number.c_str()));
-    else
-      Stop();
-  }
-  void Stop() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);  // the programs on it end with it
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
-  pid_t pid_ = -1;
-  std::string name_;
-};
 
 // What the display shows, through the test tool beside this test. The tool's own exit
 // (a sanitizer's leak report at its end, say) does not matter, only the file it wrote.
@@ -144,7 +81,7 @@ TEST(SnapshotHandOver, TheRealEditorShowsTheFrameOnScreen) {
   const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=96x72:rate=10 -t 1 "
                            "-c:v mpeg4 -q:v 2 '" + clip + "'";
   ASSERT_EQ(std::system(make.c_str()), 0);
-  Display display;
+  XvfbDisplay display;
   ASSERT_FALSE(display.Name().empty()) << "no Xvfb";
 
   shell::RecordingMessageBoxes boxes;
