@@ -138,6 +138,13 @@ void frmMain::resizeEvent(QResizeEvent* e) {
   LayOut();
 }
 
+// A window manager may put its frame around the window only after it was shown; the
+// window then moves into the frame, and Help and Exit have to follow the frame's bottom.
+void frmMain::moveEvent(QMoveEvent* e) {
+  QWidget::moveEvent(e);
+  LayOut();
+}
+
 void frmMain::LayOut() {
   if (isMinimized()) return;
   Canvas->setGeometry(114, 3, width() - 316, height() - 5);

@@ -18,7 +18,6 @@
 #include "gifeditor/core/mGlobal.h"
 #include "imaging/canvas/ucCanvas.h"
 #include "imaging/dither/mDither8bpp.h"
-#include "imaging/common/Rounding.h"
 #include "common/sizeboxes/DigitsBox.h"
 #include "tests/gifeditor/app/EditorWindowSupport.h"
 
@@ -45,8 +44,6 @@ TEST_F(EditorWindow, EveryControlHasItsPlaceCaptionAndStateAfterLoad) {
     int x, y, width, height;  // width or height 0: not given by the design
     bool enabled, visible;
   };
-  const int help = int(RoundHalfEven(m.frameGeometry().height() - 1720.0 / 15));
-  const int exit = int(RoundHalfEven(m.frameGeometry().height() - 1130.0 / 15));
   const Place table[] = {
       {"Picture2", c.Picture2, &m, 0, 0, 113, 550, true, true},
       {"Cmd_Navigate(0)", c.Cmd_Navigate[0], c.Picture2, 8, 8, 97, 33, true, true},
@@ -54,8 +51,10 @@ TEST_F(EditorWindow, EveryControlHasItsPlaceCaptionAndStateAfterLoad) {
       {"Cmd_Navigate(2)", c.Cmd_Navigate[2], c.Picture2, 8, 88, 97, 33, true, true},
       {"Cmd_Navigate(3)", c.Cmd_Navigate[3], c.Picture2, 8, 168, 97, 33, true, true},
       {"Cmd_Navigate(4)", c.Cmd_Navigate[4], c.Picture2, 8, 208, 97, 33, true, true},
-      {"Cmd_Navigate(5)", c.Cmd_Navigate[5], c.Picture2, 8, help, 97, 33, true, true},
-      {"Cmd_Navigate(6)", c.Cmd_Navigate[6], c.Picture2, 8, exit, 97, 33, true, true},
+      // 114 2/3 and 75 1/3 pixels above the bottom of the 554 pixels that the window
+      // measures with the offscreen platform's frame of 2 on every side.
+      {"Cmd_Navigate(5)", c.Cmd_Navigate[5], c.Picture2, 8, 439, 97, 33, true, true},
+      {"Cmd_Navigate(6)", c.Cmd_Navigate[6], c.Picture2, 8, 479, 97, 33, true, true},
       {"Pic_Load", c.Pic_Load, &m, 128, 368, 0, 0, true, false},
       {"Picture1", c.Picture1, &m, 551, 0, 201, 550, true, true},
       {"Frame_GifSetting", setting, c.Picture1, 4, 0, 193, 215, false, true},
@@ -93,6 +92,7 @@ TEST_F(EditorWindow, EveryControlHasItsPlaceCaptionAndStateAfterLoad) {
   }
   EXPECT_EQ(m.windowTitle(), "Sorvik");
   EXPECT_EQ(m.size(), QSize(752, 550));
+  EXPECT_EQ(m.frameGeometry().height(), 554);
   EXPECT_EQ(m.font().family(), "Tahoma");
   EXPECT_DOUBLE_EQ(m.font().pointSizeF(), 8.25);
   const char* captions[7] = {"Open", "Save", "Paste", "Zoom In", "Zoom Out", "Help", "Exit"};
