@@ -3,6 +3,8 @@
 extern "C" const char* __lsan_default_suppressions();
 
 extern "C" const char* __lsan_default_suppressions() {
-  // fontconfig's configuration cache, made when Qt first looks up a font.
-  return "leak:libfontconfig.so\n";
+  // fontconfig's configuration cache, made when Qt first looks up a font; the D-Bus
+  // connection data that Qt's X11 platform opens and keeps.
+  return "leak:libfontconfig.so\n"
+         "leak:libdbus-1.so\n";
 }
