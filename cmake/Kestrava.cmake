@@ -35,19 +35,16 @@ function(kestrava_gtest name)
     PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)
 endfunction()
 
-# kestrava_caption_test(NAME SOURCES a.cpp LIBS lib1)
-# A window test run from a folder beside the program folder's Skins, as the programs are,
-# so that their buttons carry the icons they show.
-function(kestrava_caption_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
-  kestrava_gtest(${name} SOURCES ${T_SOURCES} LIBS ${T_LIBS})
-  set(dir ${CMAKE_BINARY_DIR}/tests/captions)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
-  if(NOT TARGET caption_test_folder)
-    add_custom_target(caption_test_folder
-      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-      COMMAND ${CMAKE_COMMAND} -E create_symlink ${KESTRAVA_PROGRAM_DIR}/Skins ${dir}/Skins)
-    add_dependencies(caption_test_folder program_folder_data)
+# kestrava_window_test(NAME SOURCES ... LIBS ... [ENV ...])
+# A kestrava_gtest whose windows find their button images in a Skins folder beside the
+# test program, as the programs do beside theirs: build/tests links the program folder's.
+function(kestrava_window_test name)
+  kestrava_gtest(${name} ${ARGN})
+  if(NOT TARGET test_skins_link)
+    add_custom_target(test_skins_link
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tests
+      COMMAND ${CMAKE_COMMAND} -E create_symlink ${KESTRAVA_PROGRAM_DIR}/Skins ${CMAKE_BINARY_DIR}/tests/Skins)
+    add_dependencies(test_skins_link program_folder_data)
   endif()
-  add_dependencies(${name} caption_test_folder)
+  add_dependencies(${name} test_skins_link)
 endfunction()
